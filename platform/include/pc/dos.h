@@ -1,0 +1,148 @@
+// DOS file services on Linux. Programs name files as on DOS (`ADV\W.DAT`,
+// `*.VXR`, `C:\TEMP\X`); every call answers with the DOS error number the
+// program would have seen (0 when it worked), never with an exception.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc::dos {
+
+enum Error : int {
+  kOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kNoMoreFiles = 18,
+  kDiskReadError = 100,
+  kDiskWriteError = 101,
+  kFileNotOpen = 103,
+};
+
+enum Attribute : uint8_t {
+  kReadOnly = 0x01,
+  kHidden = 0x02,
+  kSystem = 0x04,
+  kVolumeLabel = 0x08,
+  kDirectory = 0x10,
+  kArchive = 0x20,
+};
+
+enum class Access { kRead, kWrite, kUpdate };
+
+// A file handle. Closes on destruction; a close of a written file is where
+// its archive bit becomes set, as on DOS.
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool is_open() const { return fd_ >= 0; }
+  // Reads up to n bytes; *got is the count read (0 at the end of the file).
+  int Read(void* buf, size_t n, size_t* got);
+  // Reads exactly n bytes or reports kDiskReadError (Pascal's BlockRead).
+  int ReadExact(void* buf, size_t n);
+  // Writes all n bytes or reports kDiskWriteError.
+  int Write(const void* buf, size_t n);
+  int Write(std::string_view s) { return Write(s.data(), s.size()); }
+  int Seek(int64_t pos);
+  int64_t Position() const { return pos_; }
+  int Size(int64_t* size) const;
+  // Cuts the file at the current position (DOS: a write of zero bytes).
+  int Truncate();
+  int Close();
+
+ private:
+  friend int Open(std::string_view, Access, File*);
+  friend int Create(std::string_view, File*);
+  int fd_ = -1;
+  int64_t pos_ = 0;
+  Access access_ = Access::kRead;
+};
+
+int Open(std::string_view name, Access access, File* file);
+// Creates or truncates, as DOS function 3Ch.
+int Create(std::string_view name, File* file);
+int Delete(std::string_view name);
+int Rename(std::string_view from, std::string_view to);
+int GetAttributes(std::string_view name, uint8_t* attributes);
+// Read-only maps to the owner's write permission; hidden, system and archive
+// are kept in a hidden index per directory.
+int SetAttributes(std::string_view name, uint8_t attributes);
+int MakeDirectory(std::string_view name);
+int RemoveDirectory(std::string_view name);
+int ChangeDirectory(std::string_view name);
+bool FileExists(std::string_view name);
+
+// Whole-file helpers.
+int ReadFile(std::string_view name, std::vector<uint8_t>* bytes);
+// Writes a new file beside the old one and renames it over, so a failure
+// never leaves the old file half-written. The result has its archive bit set.
+int ReplaceFile(std::string_view name, const void* data, size_t n);
+inline int ReplaceFile(std::string_view name, const std::vector<uint8_t>& b) {
+  return ReplaceFile(name, b.data(), b.size());
+}
+
+struct FindData {
+  std::string name;  // as DOS shows it: upper case, CP850
+  uint8_t attributes = 0;
+  uint32_t size = 0;
+  uint16_t time = 0;  // DOS packed time and date of the last write
+  uint16_t date = 0;
+  // The search itself: the matches, in a stable order, and the next one.
+  std::vector<FindData> matches;
+  size_t next = 0;
+};
+// Normal files are always found; hidden, system and directory entries only
+// when their bit is in the mask. Order: by name, so every run sees the same.
+int FindFirst(std::string_view pattern, uint8_t attribute_mask, FindData* found);
+int FindNext(FindData* found);
+
+// Free bytes on the file system of the current directory.
+uint64_t FreeSpace();
+
+// `TEMP` and `COMSPEC`, the only variables the kit reads. Unset, TEMP stands
+// for the Linux temporary directory and COMSPEC for the user's shell.
+std::string GetEnv(std::string_view variable);
+
+// Maps a DOS name to the Linux path of what exists, each component matched
+// without regard to case. For a name that does not exist yet, the last
+// component is kept as given. Errors: kPathNotFound for a missing directory,
+// kFileNotFound when `must_exist` and the last component is missing.
+int Resolve(std::string_view name, bool must_exist, std::string* linux_path);
+
+// The DOS form of a name: upper case, cut to 8.3 in each component as DOS
+// did. Empty when a component holds a character DOS refuses.
+std::string CanonicalName(std::string_view name);
+
+// Words of a program's command line, split as a DOS program split its command
+// tail: on spaces and control characters, no quoting. Arguments are UTF-8 on
+// Linux and CP850 inside the kit.
+std::vector<std::string> CommandWords(int argc, const char* const* argv);
+std::string CommandTail(int argc, const char* const* argv);
+
+// "FOTO" → "FOTO.PCX" when the name has no '.'; names with one stay.
+std::string WithDefaultExtension(std::string_view name, std::string_view extension);
+// "FOTO.PCX" → "FOTO.TWK": the input up to its first '.' plus the extension.
+std::string OutputName(std::string_view input, std::string_view extension);
+
+// Ends the program as a Pascal program of the time stopped on an unchecked
+// I/O error: "Runtime error N at XXXX:YYYY." and exit code N. Hooks run first
+// (the frontend restores the terminal there).
+[[noreturn]] void RunError(int code);
+// Stops with RunError when code is not kOk.
+inline void Check(int code) {
+  if (code != kOk) RunError(code);
+}
+using ExitHook = void (*)();
+void AddExitHook(ExitHook hook);
+void RunExitHooks();
+
+}  // namespace pc::dos

@@ -1,0 +1,461 @@
+#include "pc/dos.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "dos_attributes.h"
+#include "dos_internal.h"
+#include "pc/cp850.h"
+
+namespace pc::dos {
+namespace {
+
+int FromErrno(int e, int fallback) {
+  switch (e) {
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: return kPathNotFound;
+    case EACCES: case EPERM: case EROFS: case EISDIR: case EEXIST: case ETXTBSY:
+      return kAccessDenied;
+    case EMFILE: case ENFILE: return kTooManyFiles;
+    default: return fallback;
+  }
+}
+
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// DOS had no permissions on directories, but a directory Linux will not let
+// us write (or that has no write bit at all, which root would ignore) is the
+// write-protected disk of its day.
+bool DirectoryWritable(const std::string& dir) {
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0) return false;
+  return access(dir.c_str(), W_OK) == 0 && (st.st_mode & 0222) != 0;
+}
+
+bool ReadOnlyFile(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+
+std::vector<ExitHook>& Hooks() {
+  static std::vector<ExitHook> hooks;
+  return hooks;
+}
+
+void DosTimeOf(time_t t, uint16_t* time, uint16_t* date) {
+  struct tm tm {};
+  localtime_r(&t, &tm);
+  int year = std::clamp(tm.tm_year + 1900, 1980, 2107);
+  *time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  *date = static_cast<uint16_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+}
+
+}  // namespace
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : fd_(other.fd_), pos_(other.pos_), access_(other.access_) {
+  other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    pos_ = other.pos_;
+    access_ = other.access_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+int File::Read(void* buf, size_t n, size_t* got) {
+  *got = 0;
+  if (fd_ < 0) return kFileNotOpen;
+  if (access_ == Access::kWrite) return kAccessDenied;
+  auto* p = static_cast<char*>(buf);
+  while (*got < n) {
+    ssize_t r = ::read(fd_, p + *got, n - *got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return kDiskReadError;
+    }
+    if (r == 0) break;
+    *got += static_cast<size_t>(r);
+  }
+  pos_ += static_cast<int64_t>(*got);
+  return kOk;
+}
+
+int File::ReadExact(void* buf, size_t n) {
+  size_t got = 0;
+  int err = Read(buf, n, &got);
+  if (err != kOk) return err;
+  return got == n ? kOk : kDiskReadError;
+}
+
+int File::Write(const void* buf, size_t n) {
+  if (fd_ < 0) return kFileNotOpen;
+  if (access_ == Access::kRead) return kAccessDenied;
+  auto* p = static_cast<const char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = ::write(fd_, p + done, n - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return kDiskWriteError;
+    }
+    done += static_cast<size_t>(w);
+    pos_ += w;
+  }
+  return kOk;
+}
+
+int File::Seek(int64_t pos) {
+  if (fd_ < 0) return kFileNotOpen;
+  if (pos < 0) return kDiskReadError;
+  if (lseek(fd_, pos, SEEK_SET) < 0) return kDiskReadError;
+  pos_ = pos;
+  return kOk;
+}
+
+int File::Size(int64_t* size) const {
+  if (fd_ < 0) return kFileNotOpen;
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) return kDiskReadError;
+  *size = st.st_size;
+  return kOk;
+}
+
+int File::Truncate() {
+  if (fd_ < 0) return kFileNotOpen;
+  if (access_ == Access::kRead) return kAccessDenied;
+  return ftruncate(fd_, pos_) == 0 ? kOk : kDiskWriteError;
+}
+
+int File::Close() {
+  if (fd_ < 0) return kFileNotOpen;
+  int r = ::close(fd_);
+  fd_ = -1;
+  return r == 0 ? kOk : kDiskWriteError;
+}
+
+int Open(std::string_view name, Access access, File* file) {
+  file->Close();
+  std::string path;
+  int err = Resolve(name, true, &path);
+  if (err != kOk) return err;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return FromErrno(errno, kFileNotFound);
+  if (S_ISDIR(st.st_mode)) return kAccessDenied;
+  if (access != Access::kRead && ReadOnlyFile(st)) return kAccessDenied;
+  int flags = access == Access::kRead ? O_RDONLY : access == Access::kWrite ? O_WRONLY : O_RDWR;
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno, kAccessDenied);
+  file->fd_ = fd;
+  file->pos_ = 0;
+  file->access_ = access;
+  return kOk;
+}
+
+int Create(std::string_view name, File* file) {
+  file->Close();
+  std::string path;
+  int err = Resolve(name, false, &path);
+  if (err != kOk) return err;
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode) || ReadOnlyFile(st)) return kAccessDenied;
+  }
+  if (!DirectoryWritable(ParentOf(path))) return kAccessDenied;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return FromErrno(errno, kAccessDenied);
+  file->fd_ = fd;
+  file->pos_ = 0;
+  file->access_ = Access::kUpdate;
+  return kOk;
+}
+
+int Delete(std::string_view name) {
+  std::string path;
+  int err = Resolve(name, true, &path);
+  if (err != kOk) return err;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return kFileNotFound;
+  if (S_ISDIR(st.st_mode) || ReadOnlyFile(st)) return kAccessDenied;
+  if (!DirectoryWritable(ParentOf(path))) return kAccessDenied;
+  if (unlink(path.c_str()) != 0) return FromErrno(errno, kAccessDenied);
+  ForgetAttributes(path);
+  return kOk;
+}
+
+int Rename(std::string_view from, std::string_view to) {
+  std::string src, dst;
+  int err = Resolve(from, true, &src);
+  if (err != kOk) return err;
+  err = Resolve(to, false, &dst);
+  if (err != kOk) return err;
+  struct stat st {};
+  if (lstat(dst.c_str(), &st) == 0) return kAccessDenied;  // DOS never renames over a file
+  if (!DirectoryWritable(ParentOf(src)) || !DirectoryWritable(ParentOf(dst))) return kAccessDenied;
+  if (std::rename(src.c_str(), dst.c_str()) != 0) return FromErrno(errno, kAccessDenied);
+  MoveAttributes(src, dst);
+  return kOk;
+}
+
+int GetAttributes(std::string_view name, uint8_t* attributes) {
+  std::string path;
+  int err = Resolve(name, true, &path);
+  if (err != kOk) return err;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return kFileNotFound;
+  *attributes = AttributesOf(path, st);
+  return kOk;
+}
+
+int SetAttributes(std::string_view name, uint8_t attributes) {
+  std::string path;
+  int err = Resolve(name, true, &path);
+  if (err != kOk) return err;
+  return StoreAttributes(path, attributes);
+}
+
+int MakeDirectory(std::string_view name) {
+  std::string path;
+  int err = Resolve(name, false, &path);
+  if (err != kOk) return err;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0) return kAccessDenied;
+  if (!DirectoryWritable(ParentOf(path))) return kAccessDenied;
+  return mkdir(path.c_str(), 0777) == 0 ? kOk : FromErrno(errno, kAccessDenied);
+}
+
+int RemoveDirectory(std::string_view name) {
+  std::string path;
+  int err = Resolve(name, true, &path);
+  if (err == kFileNotFound) return kPathNotFound;
+  if (err != kOk) return err;
+  std::string index = JoinPath(path, ".vxattr");
+  unlink(index.c_str());
+  return rmdir(path.c_str()) == 0 ? kOk : FromErrno(errno, kAccessDenied);
+}
+
+int ChangeDirectory(std::string_view name) {
+  std::string path;
+  int err = Resolve(name, true, &path);
+  if (err != kOk) return kPathNotFound;
+  return chdir(path.c_str()) == 0 ? kOk : kPathNotFound;
+}
+
+bool FileExists(std::string_view name) {
+  std::string path;
+  struct stat st {};
+  return Resolve(name, true, &path) == kOk && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+int ReadFile(std::string_view name, std::vector<uint8_t>* bytes) {
+  File f;
+  int err = Open(name, Access::kRead, &f);
+  if (err != kOk) return err;
+  bytes->clear();
+  uint8_t buf[65536];
+  for (;;) {
+    size_t got = 0;
+    err = f.Read(buf, sizeof buf, &got);
+    if (err != kOk) return err;
+    if (got == 0) break;
+    bytes->insert(bytes->end(), buf, buf + got);
+  }
+  return kOk;
+}
+
+int ReplaceFile(std::string_view name, const void* data, size_t n) {
+  std::string path;
+  int err = Resolve(name, false, &path);
+  if (err != kOk) return err;
+  struct stat st {};
+  bool existed = stat(path.c_str(), &st) == 0;
+  if (existed && (S_ISDIR(st.st_mode) || ReadOnlyFile(st))) return kAccessDenied;
+  std::string dir = ParentOf(path);
+  if (!DirectoryWritable(dir)) return kAccessDenied;
+  std::string tmp = path + ".~new";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return FromErrno(errno, kAccessDenied);
+  auto* p = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = ::write(fd, p + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      ::close(fd);
+      unlink(tmp.c_str());
+      return kDiskWriteError;
+    }
+    done += static_cast<size_t>(w);
+  }
+  if (existed) fchmod(fd, st.st_mode & 07777);
+  if (::close(fd) != 0 || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    unlink(tmp.c_str());
+    return kDiskWriteError;
+  }
+  return kOk;
+}
+
+int FindFirst(std::string_view pattern, uint8_t attribute_mask, FindData* found) {
+  found->matches.clear();
+  found->next = 0;
+  bool absolute = false;
+  std::vector<std::string> parts = SplitPath(pattern, &absolute);
+  if (parts.empty()) return kNoMoreFiles;
+  std::string wanted = CanonicalComponent(parts.back(), true);
+  if (wanted.empty()) return kNoMoreFiles;
+  parts.pop_back();
+  std::string dir_name = absolute ? "\\" : "";
+  for (size_t i = 0; i < parts.size(); ++i) dir_name += (i ? "\\" : "") + parts[i];
+  std::string dir;
+  if (!dir_name.empty()) {
+    int err = Resolve(dir_name, true, &dir);
+    if (err != kOk) return kPathNotFound;
+  }
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return kPathNotFound;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::string dos_name = DosFormOfLinuxName(e->d_name);
+    if (dos_name.empty() || !MatchesPattern(dos_name, wanted)) continue;
+    std::string path = JoinPath(dir, e->d_name);
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) continue;  // vanished or a dangling link
+    FindData m;
+    m.name = dos_name;
+    m.attributes = AttributesOf(path, st);
+    uint8_t special = m.attributes & (kHidden | kSystem | kDirectory);
+    if ((special & ~attribute_mask) != 0) continue;
+    m.size = static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
+    DosTimeOf(st.st_mtime, &m.time, &m.date);
+    found->matches.push_back(std::move(m));
+  }
+  closedir(d);
+  std::sort(found->matches.begin(), found->matches.end(),
+            [](const FindData& a, const FindData& b) { return a.name < b.name; });
+  return FindNext(found);
+}
+
+int FindNext(FindData* found) {
+  if (found->next >= found->matches.size()) return kNoMoreFiles;
+  const FindData& m = found->matches[found->next++];
+  found->name = m.name;
+  found->attributes = m.attributes;
+  found->size = m.size;
+  found->time = m.time;
+  found->date = m.date;
+  return kOk;
+}
+
+uint64_t FreeSpace() {
+  struct statvfs vfs {};
+  if (statvfs(".", &vfs) != 0) return 0;
+  return static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+}
+
+std::string GetEnv(std::string_view variable) {
+  std::string var = cp850::DosUpper(variable);
+  const char* value = nullptr;
+  if (var == "TEMP") {
+    value = std::getenv("TEMP");
+    if (value == nullptr) value = std::getenv("TMPDIR");
+    if (value == nullptr) value = "/tmp";
+  } else if (var == "COMSPEC") {
+    value = std::getenv("COMSPEC");
+    if (value == nullptr) value = std::getenv("SHELL");
+    if (value == nullptr) value = "/bin/sh";
+  } else {
+    return {};
+  }
+  std::string out;
+  cp850::FromUtf8(value, &out);
+  return out;
+}
+
+std::string CommandTail(int argc, const char* const* argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    std::string word;
+    cp850::FromUtf8(argv[i], &word);
+    tail += ' ';
+    tail += word;
+  }
+  return tail;
+}
+
+std::vector<std::string> CommandWords(int argc, const char* const* argv) {
+  std::vector<std::string> words;
+  std::string cur;
+  for (char c : CommandTail(argc, argv)) {
+    if (static_cast<uint8_t>(c) <= ' ') {
+      if (!cur.empty()) words.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (!cur.empty()) words.push_back(cur);
+  return words;
+}
+
+std::string WithDefaultExtension(std::string_view name, std::string_view extension) {
+  std::string out(name);
+  if (out.find('.') == std::string::npos) {
+    out += '.';
+    out += extension;
+  }
+  return out;
+}
+
+std::string OutputName(std::string_view input, std::string_view extension) {
+  std::string out(input.substr(0, input.find('.')));
+  out += '.';
+  out += extension;
+  return out;
+}
+
+void AddExitHook(ExitHook hook) { Hooks().push_back(hook); }
+
+void RunExitHooks() {
+  std::vector<ExitHook> hooks;
+  hooks.swap(Hooks());
+  for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
+}
+
+[[gnu::noinline]] void RunError(int code) {
+  // The code position is where the program called in, relative to its image,
+  // as the segment and offset a Pascal run-time printed.
+  auto* caller = reinterpret_cast<uintptr_t>(__builtin_return_address(0)) != 0
+                     ? __builtin_return_address(0)
+                     : nullptr;
+  uintptr_t offset = 0;
+  Dl_info info{};
+  if (caller != nullptr && dladdr(caller, &info) != 0 && info.dli_fbase != nullptr)
+    offset = reinterpret_cast<uintptr_t>(caller) - reinterpret_cast<uintptr_t>(info.dli_fbase);
+  RunExitHooks();
+  std::fflush(stdout);
+  char line[64];
+  int n = std::snprintf(line, sizeof line, "Runtime error %d at %04X:%04X.\n", code,
+                        static_cast<unsigned>((offset >> 16) & 0xFFFF),
+                        static_cast<unsigned>(offset & 0xFFFF));
+  if (n > 0) (void)!::write(STDOUT_FILENO, line, static_cast<size_t>(n));
+  std::_Exit(code & 0xFF);
+}
+
+}  // namespace pc::dos

@@ -1,0 +1,333 @@
+#include "pc/dos.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "pc/textfile.h"
+#include "test_dir.h"
+
+namespace fs = std::filesystem;
+using namespace pc::dos;
+
+namespace {
+
+class DosTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    fs::create_directory("adv");
+    WriteRaw("adv/w.dat", "window");
+    WriteRaw("C.DAT", "consts");
+    fs::create_directory("Sub");
+    WriteRaw("Sub/MiX.Txt", "mixed");
+  }
+  uint8_t Attr(const char* name) {
+    uint8_t a = 0xFF;
+    EXPECT_EQ(GetAttributes(name, &a), kOk) << name;
+    return a;
+  }
+};
+
+TEST_F(DosTest, ResolvesEveryComponentWithoutCase) {
+  struct Case {
+    const char* dos;
+    int err;
+    const char* linux_path;
+  } cases[] = {
+      {"ADV\\W.DAT", kOk, "adv/w.dat"},
+      {"adv/w.dat", kOk, "adv/w.dat"},
+      {"C:ADV\\W.DAT", kOk, "adv/w.dat"},
+      {"c.dat", kOk, "C.DAT"},
+      {"SUB\\mix.TXT", kOk, "Sub/MiX.Txt"},
+      {".\\ADV\\W.DAT", kOk, "./adv/w.dat"},
+      {"ADV\\..\\C.DAT", kOk, "adv/../C.DAT"},
+      {"ADV\\NONE.DAT", kFileNotFound, ""},
+      {"NODIR\\W.DAT", kPathNotFound, ""},
+      {"C.DAT\\W.DAT", kPathNotFound, ""},  // a file used as a directory
+      {"", kFileNotFound, ""},
+      {"BAD|NAME.DAT", kFileNotFound, ""},
+      {"BAD|DIR\\X.DAT", kPathNotFound, ""},
+      {"A.B.C", kFileNotFound, ""},
+  };
+  for (const auto& c : cases) {
+    std::string path;
+    EXPECT_EQ(Resolve(c.dos, true, &path), c.err) << c.dos;
+    if (c.err == kOk) {
+      EXPECT_EQ(path, c.linux_path) << c.dos;
+    }
+  }
+}
+
+TEST_F(DosTest, NamesLongerThanEightThreeAreCutAsDosCutThem) {
+  File f;
+  ASSERT_EQ(Create("LONGFILENAME.TEXT", &f), kOk);
+  f.Close();
+  EXPECT_TRUE(fs::exists("LONGFILE.TEX"));
+  EXPECT_TRUE(FileExists("longfilenameXYZ.texas"));
+  // A long Linux name is invisible to DOS, not cut to fit.
+  WriteRaw("averyverylongname.dat", "x");
+  EXPECT_FALSE(FileExists("AVERYVER.DAT"));
+  EXPECT_EQ(CanonicalName("adv\\longfilename.text"), "ADV\\LONGFILE.TEX");
+  EXPECT_EQ(CanonicalName("a<b.txt"), "");
+}
+
+TEST_F(DosTest, NewFilesTakeTheNameAsGiven) {
+  File f;
+  ASSERT_EQ(Create("ADV\\NewOne.Dat", &f), kOk);
+  ASSERT_EQ(f.Write("abc"), kOk);
+  f.Close();
+  EXPECT_EQ(ReadRaw("adv/NewOne.Dat"), "abc");
+  // Creating an existing file under another case truncates that file.
+  ASSERT_EQ(Create("adv\\W.DAT", &f), kOk);
+  f.Close();
+  EXPECT_EQ(ReadRaw("adv/w.dat"), "");
+  EXPECT_FALSE(fs::exists("adv/W.DAT"));
+}
+
+TEST_F(DosTest, Cp850NamesMapToUtf8OnLinux) {
+  File f;
+  ASSERT_EQ(Create("A\xA4O.TXT", &f), kOk);  // AñO
+  f.Close();
+  EXPECT_TRUE(fs::exists("A\xC3\xB1O.TXT"));
+  EXPECT_TRUE(FileExists("a\xA5o.txt"));  // aÑo finds it: DOS folds ñ to Ñ
+  FindData fd;
+  ASSERT_EQ(FindFirst("*.TXT", 0, &fd), kOk);
+  EXPECT_EQ(fd.name, "A\xA5O.TXT");
+}
+
+TEST_F(DosTest, HandlesReadWriteSeekSize) {
+  File f;
+  ASSERT_EQ(Create("DATA.BIN", &f), kOk);
+  ASSERT_EQ(f.Write("0123456789"), kOk);
+  ASSERT_EQ(f.Seek(4), kOk);
+  char buf[4] = {};
+  ASSERT_EQ(f.ReadExact(buf, 3), kOk);
+  EXPECT_EQ(std::string(buf, 3), "456");
+  EXPECT_EQ(f.Position(), 7);
+  ASSERT_EQ(f.Seek(5), kOk);
+  ASSERT_EQ(f.Truncate(), kOk);
+  int64_t size = 0;
+  ASSERT_EQ(f.Size(&size), kOk);
+  EXPECT_EQ(size, 5);
+  EXPECT_EQ(f.ReadExact(buf, 1), kDiskReadError);  // at the end: a short read
+  f.Close();
+
+  ASSERT_EQ(Open("data.bin", Access::kRead, &f), kOk);
+  EXPECT_EQ(f.Write("x"), kAccessDenied);
+  size_t got = 0;
+  ASSERT_EQ(f.Read(buf, 4, &got), kOk);
+  EXPECT_EQ(got, 4u);
+  f.Close();
+  EXPECT_EQ(f.Read(buf, 1, &got), kFileNotOpen);
+}
+
+TEST_F(DosTest, ErrorsAreTheOnesDosGave) {
+  File f;
+  EXPECT_EQ(Open("MISSING.DAT", Access::kRead, &f), kFileNotFound);
+  EXPECT_EQ(Open("NODIR\\X.DAT", Access::kRead, &f), kPathNotFound);
+  EXPECT_EQ(Open("ADV", Access::kRead, &f), kAccessDenied);
+  EXPECT_EQ(Create("NODIR\\X.DAT", &f), kPathNotFound);
+  EXPECT_EQ(Create("ADV", &f), kAccessDenied);
+  EXPECT_EQ(Delete("MISSING.DAT"), kFileNotFound);
+  EXPECT_EQ(Delete("ADV"), kAccessDenied);
+  EXPECT_EQ(Rename("C.DAT", "ADV\\W.DAT"), kAccessDenied);  // target exists
+  EXPECT_EQ(Rename("MISSING", "OTHER"), kFileNotFound);
+
+  // Read-only: no write, no create over it, no delete; reading is fine.
+  ASSERT_EQ(SetAttributes("C.DAT", kReadOnly), kOk);
+  EXPECT_EQ(Attr("C.DAT") & kReadOnly, kReadOnly);
+  EXPECT_EQ(Open("C.DAT", Access::kWrite, &f), kAccessDenied);
+  EXPECT_EQ(Open("C.DAT", Access::kUpdate, &f), kAccessDenied);
+  EXPECT_EQ(Create("C.DAT", &f), kAccessDenied);
+  EXPECT_EQ(Delete("C.DAT"), kAccessDenied);
+  EXPECT_EQ(Open("C.DAT", Access::kRead, &f), kOk);
+  f.Close();
+  ASSERT_EQ(SetAttributes("C.DAT", 0), kOk);
+  EXPECT_EQ(Delete("c.dat"), kOk);
+  EXPECT_FALSE(fs::exists("C.DAT"));
+}
+
+TEST_F(DosTest, ReadOnlyDirectoryRefusesNewFiles) {
+  fs::permissions("adv", fs::perms::owner_read | fs::perms::owner_exec);
+  File f;
+  EXPECT_EQ(Create("ADV\\NEW.DAT", &f), kAccessDenied);
+  EXPECT_EQ(Delete("ADV\\W.DAT"), kAccessDenied);
+  EXPECT_EQ(ReplaceFile("ADV\\W.DAT", "zz", 2), kAccessDenied);
+  EXPECT_EQ(Open("ADV\\W.DAT", Access::kRead, &f), kOk);
+  fs::permissions("adv", fs::perms::owner_all);
+}
+
+TEST_F(DosTest, ArchiveBitFollowsEveryWrite) {
+  // New files and files never cleared carry the bit.
+  EXPECT_EQ(Attr("C.DAT"), kArchive);
+  ASSERT_EQ(SetAttributes("C.DAT", 0), kOk);
+  EXPECT_EQ(Attr("C.DAT"), 0);
+
+  // A shell appending to the file sets it again, as any DOS write did.
+  ASSERT_EQ(std::system("echo x >> C.DAT"), 0);
+  EXPECT_EQ(Attr("C.DAT"), kArchive);
+  ASSERT_EQ(SetAttributes("C.DAT", 0), kOk);
+
+  // So does a write through the kit, and a rewrite that keeps the size.
+  File f;
+  ASSERT_EQ(Open("C.DAT", Access::kUpdate, &f), kOk);
+  ASSERT_EQ(f.Write("C"), kOk);
+  f.Close();
+  EXPECT_EQ(Attr("C.DAT") & kArchive, kArchive);
+
+  // Hidden and system bits are kept with it; the index itself is not a file.
+  ASSERT_EQ(SetAttributes("ADV\\W.DAT", kHidden | kSystem), kOk);
+  EXPECT_EQ(Attr("adv\\w.dat"), kHidden | kSystem);  // archive cleared by the set
+  FindData fd;
+  EXPECT_EQ(FindFirst("ADV\\*.*", 0, &fd), kNoMoreFiles);
+  ASSERT_EQ(FindFirst("ADV\\*.*", kHidden | kSystem, &fd), kOk);
+  EXPECT_EQ(fd.name, "W.DAT");
+  EXPECT_EQ(FindNext(&fd), kNoMoreFiles);
+
+  // Rename keeps the attributes with the file.
+  ASSERT_EQ(SetAttributes("ADV\\W.DAT", kHidden), kOk);
+  ASSERT_EQ(Rename("ADV\\W.DAT", "ADV\\V.DAT"), kOk);
+  EXPECT_EQ(Attr("ADV\\V.DAT"), kHidden);
+  // A new file under the old name starts fresh.
+  ASSERT_EQ(Create("ADV\\W.DAT", &f), kOk);
+  f.Close();
+  EXPECT_EQ(Attr("ADV\\W.DAT"), kArchive);
+}
+
+TEST_F(DosTest, FindFirstMatchesWildcardsInAStableOrder) {
+  for (const char* n : {"12.VXR", "3.vxr", "r.VXR", "I.VXR", "notes.txt", "x.vxrr"})
+    WriteRaw(n, "");
+  WriteRaw("longname123.vxr", "");  // invisible to DOS
+  fs::create_directory("DIR.VXR");
+  struct Case {
+    const char* pattern;
+    uint8_t mask;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"*.VXR", 0, {"12.VXR", "3.VXR", "I.VXR", "R.VXR"}},
+      {"*.VXR", kDirectory, {"12.VXR", "3.VXR", "DIR.VXR", "I.VXR", "R.VXR"}},
+      {"?.VXR", 0, {"3.VXR", "I.VXR", "R.VXR"}},
+      {"*.T*", 0, {"NOTES.TXT"}},
+      {"N*", 0, {}},  // no extension in the pattern: only names without one
+      {"*.*", 0, {"12.VXR", "3.VXR", "C.DAT", "I.VXR", "NOTES.TXT", "R.VXR", "X.VXR"}},
+      {"SUB\\*.TXT", 0, {"MIX.TXT"}},
+      {"*.MAC", 0, {}},
+  };
+  // "x.vxrr" is cut to X.VXR by DOS rules? No: Linux names DOS could not
+  // have made are not seen at all.
+  cases[5].names.erase(std::find(cases[5].names.begin(), cases[5].names.end(), "X.VXR"));
+  for (const auto& c : cases) {
+    FindData fd;
+    std::vector<std::string> got;
+    for (int err = FindFirst(c.pattern, c.mask, &fd); err == kOk; err = FindNext(&fd))
+      got.push_back(fd.name);
+    EXPECT_EQ(got, c.names) << c.pattern;
+  }
+  FindData fd;
+  EXPECT_EQ(FindFirst("NODIR\\*.*", 0, &fd), kPathNotFound);
+  EXPECT_EQ(FindFirst("*.MAC", 0, &fd), kNoMoreFiles);
+}
+
+TEST_F(DosTest, FileVanishingBetweenFindAndOpenIsFileNotFound) {
+  FindData fd;
+  ASSERT_EQ(FindFirst("C.DAT", 0, &fd), kOk);
+  EXPECT_EQ(fd.size, 6u);
+  fs::remove("C.DAT");
+  File f;
+  EXPECT_EQ(Open(fd.name, Access::kRead, &f), kFileNotFound);
+}
+
+TEST_F(DosTest, ReplaceFileNeverLeavesAHalfWrittenFile) {
+  ASSERT_EQ(SetAttributes("C.DAT", 0), kOk);
+  ASSERT_EQ(ReplaceFile("c.dat", "new!", 4), kOk);
+  EXPECT_EQ(ReadRaw("C.DAT"), "new!");
+  EXPECT_EQ(Attr("C.DAT"), kArchive);
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(ReadFile("C.DAT", &bytes), kOk);
+  EXPECT_EQ(bytes.size(), 4u);
+  EXPECT_EQ(ReadFile("NONE", &bytes), kFileNotFound);
+  EXPECT_EQ(fs::exists("C.DAT.~new"), false);
+}
+
+TEST_F(DosTest, TextLinesEndAtCrLfOrLfAndStopAtCtrlZ) {
+  WriteRaw("T.TXT", "one\r\ntwo\nthree\r\n\r\nfour\x1A" "after\n");
+  File f;
+  ASSERT_EQ(Open("T.TXT", Access::kRead, &f), kOk);
+  TextReader r(&f);
+  std::vector<std::string> lines;
+  std::string line;
+  while (r.ReadLine(&line)) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "", "four"}));
+}
+
+TEST(DosHelpers, DefaultExtensionAndOutputNames) {
+  struct Case {
+    const char* in;
+    const char* def;
+    const char* out;
+  } cases[] = {
+      {"FOTO", "FOTO.PCX", "FOTO.TWK"},
+      {"FOTO.PCX", "FOTO.PCX", "FOTO.TWK"},
+      {"foto.", "foto.", "foto.TWK"},
+      {"A.B.C", "A.B.C", "A.TWK"},
+      {"DIR\\FOTO", "DIR\\FOTO.PCX", "DIR\\FOTO.TWK"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WithDefaultExtension(c.in, "PCX"), c.def) << c.in;
+    EXPECT_EQ(OutputName(c.in, "TWK"), c.out) << c.in;
+  }
+}
+
+TEST(DosHelpers, CommandWordsSplitAsDosDid) {
+  const char* argv[] = {"prog", "3", "QTW", "  two  words ", "\t", "ni\xC3\xB1o"};
+  EXPECT_EQ(CommandWords(6, argv),
+            (std::vector<std::string>{"3", "QTW", "two", "words", "ni\xA4o"}));
+  EXPECT_EQ(CommandTail(3, argv), " 3 QTW");
+  const char* none[] = {"prog"};
+  EXPECT_TRUE(CommandWords(1, none).empty());
+}
+
+TEST(DosHelpers, TempAndComspecHaveLinuxStandIns) {
+  unsetenv("TEMP");
+  unsetenv("TMPDIR");
+  EXPECT_EQ(GetEnv("TEMP"), "/tmp");
+  setenv("TEMP", "", 1);
+  EXPECT_EQ(GetEnv("temp"), "");  // set but empty stays empty, as on DOS
+  setenv("TEMP", "/var/tmp", 1);
+  EXPECT_EQ(GetEnv("TEMP"), "/var/tmp");
+  unsetenv("COMSPEC");
+  setenv("SHELL", "/bin/bash", 1);
+  EXPECT_EQ(GetEnv("COMSPEC"), "/bin/bash");
+  EXPECT_EQ(GetEnv("HOME"), "");  // the kit reads no other variable
+  EXPECT_GT(FreeSpace(), 0u);
+}
+
+TEST(DosHelpers, RunErrorReportsAndExitsWithTheNumber) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    File f;
+    Check(Open("/nonexistent-dir/x", Access::kRead, &f));
+    _exit(0);
+  }
+  close(fds[1]);
+  char buf[128] = {};
+  ssize_t n = read(fds[0], buf, sizeof buf - 1);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  std::string out(buf, n > 0 ? n : 0);
+  EXPECT_TRUE(out.starts_with("Runtime error 3 at ")) << out;
+  EXPECT_TRUE(out.ends_with(".\n")) << out;
+  EXPECT_EQ(out.size(), std::string("Runtime error 3 at XXXX:YYYY.\n").size()) << out;
+}
+
+}  // namespace
