@@ -1,0 +1,101 @@
+// The machine: everything of the PC that a kit program sees besides DOS
+// files. Programs call these the way the originals used BIOS calls, ports
+// and video memory. The state lives in shared memory: the first kit program
+// started from a shell creates it and owns the frontend; kit programs it
+// starts with EXEC attach to the same machine.
+//
+// Hardware events (keys, mouse moves, timer ticks) reach a program only at its
+// waiting points: KeyWaiting/ReadKey, Delay, WaitRetrace, the mouse calls, and
+// Idle. There the frontend draws what changed and turns real input into keys;
+// waiting sleeps, it never spins a core.
+#pragma once
+#include <cstdint>
+
+namespace pc {
+
+constexpr int kTextColumns = 80;
+constexpr int kTextRows = 25;
+constexpr int kTextBytes = kTextColumns * kTextRows * 2;  // char, attribute, row after row
+constexpr int kFrameWidth = 320;
+constexpr int kFrameHeight = 200;
+constexpr int kFontBytes = 256 * 16;
+constexpr double kTicksPerSecond = 18.2065;
+constexpr uint32_t kTicksPerDay = 0x1800B0;  // the BIOS count wraps here at midnight
+
+// Starts (or attaches to, when started by a kit program) the machine. Call
+// once at the start of a program that uses the screen, keys, time or sound.
+// Returns false when no machine can be had (then nothing below may be used).
+bool StartMachine();
+// True when this process has a machine (started or attached).
+bool HaveMachine();
+// Leaves the machine: the owner restores the terminal. Also run on exit and
+// on a run-time error.
+void StopMachine();
+
+// ---- Video (interrupt 10h, memory at B800h and A000h, DAC ports) ----
+uint8_t* TextMemory();  // kTextBytes; offset ((row-1)*80 + (col-1))*2
+uint8_t* FrameBuffer();  // 320x200 bytes, mode 13h
+int VideoMode();  // 3 (colour text) or 0x13
+// Setting a mode clears the screen, resets the DAC to the mode's standard
+// palette and, for mode 3, the standard character set.
+void SetVideoMode(int mode);
+// Cursor shape as the BIOS keeps it (start line << 8 | end line; 2000h hides).
+void SetCursorType(uint16_t shape);
+uint16_t CursorType();
+// Cursor position, 0-based as the BIOS keeps it.
+void SetCursorPosition(int row0, int column0);
+void CursorPosition(int* row0, int* column0);
+void SetDac(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);  // 6-bit each
+void GetDac(uint8_t index, uint8_t* red, uint8_t* green, uint8_t* blue);
+// BIOS 11h/00h: 16 bytes per character pattern, `count` characters from `first`.
+void LoadUserFont(const uint8_t* patterns, int first, int count);
+const uint8_t* TextFont();  // the current 256 x 16 character set
+void SetDisplayEnabled(bool on);  // BIOS 12h/36h: screen refresh on or off
+bool DisplayEnabled();
+// Waits for the start of the next vertical retrace (70 Hz).
+void WaitRetrace();
+// Equipment list (interrupt 11h): bits 4-5 of the initial video mode.
+uint16_t EquipmentList();
+
+// ---- Keyboard (interrupt 16h and the BIOS buffer) ----
+// A key is scan code << 8 | character, as the BIOS stores it.
+bool KeyWaiting(uint16_t* key = nullptr);  // 16h/01h, does not remove it
+uint16_t ReadKey();  // 16h/00h: waits for a key
+uint8_t ShiftFlags();  // 16h/02h
+// Puts a key at the tail of the BIOS buffer (16 slots, one kept free, as the
+// BIOS keeps it); false when the buffer is full and the key was dropped.
+bool PushKey(uint16_t key);
+enum ShiftFlag : uint8_t {
+  kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04, kAlt = 0x08,
+  kScrollLock = 0x10, kNumLock = 0x20, kCapsLock = 0x40, kInsert = 0x80,
+};
+
+// ---- Timer ----
+uint32_t TickCount();  // 0040:006C: ticks since midnight
+void Delay(int ms);
+// A hooked timer interrupt handler: called once per tick (18.2 Hz) from the
+// program's waiting points, never in the middle of its drawing. Null unhooks.
+using TimerHandler = void (*)();
+void SetTimerHandler(TimerHandler handler);
+// A waiting point for programs that poll: drives the frontend and delivers
+// events. Programs that poll the keyboard in a loop get this from KeyWaiting.
+void Idle();
+
+// ---- Speaker ----
+void Sound(int hz);
+void NoSound();
+
+// ---- Mouse (interrupt 33h) ----
+bool MousePresent();  // 33h/00h: reset; false without a mouse
+void MouseShow();
+void MouseHide();
+// Position in pixels (text mode: cell x 8) and buttons (left 1, right 2, middle 4).
+void MouseState(int* x, int* y, int* buttons);
+void MouseSetPosition(int x, int y);
+void MouseSetLimits(int min_x, int max_x, int min_y, int max_y);
+// 33h/0Ch: called on mouse events from the waiting points, with the event
+// mask, buttons and position. Null removes it.
+using MouseHandler = void (*)(int events, int buttons, int x, int y);
+void SetMouseHandler(int event_mask, MouseHandler handler);
+
+}  // namespace pc
