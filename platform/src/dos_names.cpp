@@ -100,6 +100,15 @@ int Resolve(std::string_view name, bool must_exist, std::string* linux_path) {
   std::string dir = absolute ? "/" : "";
   for (size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
+    // A Linux name given exactly is unambiguous, long or not (TEMP=/tmp/...).
+    std::string exact = JoinPath(dir, cp850::ToUtf8(parts[i]));
+    struct stat exact_st {};
+    if (parts[i] != "." && parts[i] != ".." && lstat(exact.c_str(), &exact_st) == 0) {
+      if (!last && stat(exact.c_str(), &exact_st) == 0 && !S_ISDIR(exact_st.st_mode))
+        return kPathNotFound;
+      dir = exact;
+      continue;
+    }
     std::string canon = CanonicalComponent(parts[i], false);
     if (canon.empty()) return last && must_exist ? kFileNotFound : kPathNotFound;
     if (canon == "." || canon == "..") {

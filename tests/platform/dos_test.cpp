@@ -68,9 +68,14 @@ TEST_F(DosTest, NamesLongerThanEightThreeAreCutAsDosCutThem) {
   f.Close();
   EXPECT_TRUE(fs::exists("LONGFILE.TEX"));
   EXPECT_TRUE(FileExists("longfilenameXYZ.texas"));
-  // A long Linux name is invisible to DOS, not cut to fit.
+  // A long Linux name is invisible to DOS, not cut to fit, unless it is
+  // given exactly (Linux paths such as TEMP's).
   WriteRaw("averyverylongname.dat", "x");
   EXPECT_FALSE(FileExists("AVERYVER.DAT"));
+  EXPECT_FALSE(FileExists("AVERYVERYLONGNAME.DAT"));
+  EXPECT_TRUE(FileExists("averyverylongname.dat"));
+  EXPECT_TRUE(FileExists(dir_ + "\\averyverylongname.dat"));
+  EXPECT_TRUE(FileExists("C:" + dir_ + "/ADV\\W.DAT"));
   EXPECT_EQ(CanonicalName("adv\\longfilename.text"), "ADV\\LONGFILE.TEX");
   EXPECT_EQ(CanonicalName("a<b.txt"), "");
 }
