@@ -1,0 +1,100 @@
+// Numbers and names in instruction parameters: the number reader, the global
+// constant table of C.DAT, the local constants of a process and the three
+// word lists of the vocabulary.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vxk {
+
+// Leading spaces, an optional sign, then decimal digits or "$" and
+// hexadecimal digits, and nothing after them. Decimal magnitudes above
+// 2,147,483,647 fail; hexadecimal gives a 32-bit two's-complement value.
+bool ReadNumber(std::string_view text, int32_t* value);
+
+constexpr size_t kConstantNameChars = 15;
+
+// Open addressing: home slot (first character's code x 10) mod slots; probes
+// run h+1, h+2, ... wrapping, and stop on coming back to h, so the home slot
+// itself is never used. Insertion and lookup probe alike.
+class GlobalConstants {
+ public:
+  static constexpr int kSlots = 2048;
+  // A smaller slot count only for tests of the probing.
+  explicit GlobalConstants(int slots = kSlots);
+  void Clear();
+  enum class Insert { kStored, kRepeated, kFull };
+  // The stored name is cut to 15 characters, but the comparison uses the
+  // whole name: names differing only after the 15th character are distinct.
+  Insert Add(std::string_view name, uint16_t value);
+  bool Find(std::string_view name, uint16_t* value) const;
+  int slots() const { return static_cast<int>(slots_.size()); }
+  // The slot holding name, or -1 (tests of the probing).
+  int SlotOf(std::string_view name) const;
+
+ private:
+  struct Slot {
+    bool used = false;
+    uint8_t length = 0;
+    char name[kConstantNameChars];
+    uint16_t value = 0;
+    std::string_view view() const { return {name, length}; }
+  };
+  int Home(std::string_view name) const;
+  std::vector<Slot> slots_;
+};
+
+// The `#name = value` constants of one process: 256 slots filled in order,
+// no check for repeats, first definition found first.
+class LocalConstants {
+ public:
+  static constexpr int kSlots = 256;
+  void Clear() { count_ = 0; }
+  enum class Define { kStored, kBadDefinition, kOutOfRange, kFull };
+  // The text after '#', already folded: "name = value ; comment".
+  Define Add(std::string_view definition);
+  // Compares the name's first 15 characters.
+  bool Find(std::string_view name, uint16_t* value) const;
+  int count() const { return count_; }
+
+ private:
+  struct Slot {
+    uint8_t length = 0;
+    char name[kConstantNameChars];
+    uint16_t value = 0;
+  };
+  Slot slots_[kSlots];
+  int count_ = 0;
+};
+
+// One vocabulary list: words of up to 5 characters and their codes; the
+// first occurrence in file order wins. Sorted keys, binary search.
+class WordList {
+ public:
+  void Clear();
+  // `word` is cut to 5 characters.
+  void Add(std::string_view word, uint8_t code);
+  // Call once after the last Add, before any Find.
+  void Seal();
+  // The name is cut to 5 characters and must match a word exactly.
+  bool Find(std::string_view name, uint8_t* code) const;
+  size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    uint64_t key;
+    uint32_t order;
+    uint8_t code;
+  };
+  static uint64_t Key(std::string_view word);
+  std::vector<Entry> entries_;
+  bool sealed_ = true;
+};
+
+// One line of C.DAT, with the checks in their order: the error message,
+// or empty when it defined a constant or was empty.
+std::string AddConstantLine(std::string line, GlobalConstants* table);
+
+}  // namespace vxk

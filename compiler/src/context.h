@@ -1,0 +1,98 @@
+// The state of one compiler run: the tables built before the first file and
+// used by every file, the file being compiled, its outputs, and the first
+// error, which ends the run.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "constants.h"
+#include "dbfiles.h"
+#include "source.h"
+
+namespace vxk {
+
+struct CommandTable;  // commands.h
+
+// The first error of a run. Thrown by Fail and caught only by the driver,
+// which writes it to ERROR.TMP; nothing after it is compiled.
+struct CompileError {
+  std::string file;     // as listed in VXK.TMP, or "C.DAT"
+  std::string message;  // cut to 80 characters in the record
+  uint16_t line = 0;
+};
+
+enum class FileKind { kMacro, kResponses, kInput, kProcess };
+
+// What one listed source compiles into. Texts of R.VXR go to 0.*, of I.VXR
+// (and of 64.VXR) to 64.*.
+struct OutputNames {
+  FileKind kind = FileKind::kProcess;
+  std::string stem;          // the name up to its first '.'
+  std::string compiled;      // ADV\<stem>.XMP, or <stem>.MCP for a macro
+  std::string text_index;    // ADV\<n>.IDX (processes only)
+  std::string text_pack;     // ADV\<n>.PAK (processes only)
+  std::string process_name;  // <stem>.PN (processes only)
+};
+OutputNames OutputsFor(std::string_view source_name);
+
+// The rotating mark at the console cursor; does nothing without a machine.
+class Progress {
+ public:
+  void Enable(bool on) { on_ = on; }
+  void Step() {
+    if (on_) Draw();
+  }
+  int phase() const { return phase_; }
+
+ private:
+  void Draw();
+  bool on_ = false;
+  int phase_ = 0;
+};
+
+struct Context {
+  // Built before the first file, kept for the run.
+  std::shared_ptr<CommandTable> commands;  // filled by LoadCommandTable
+  GlobalConstants globals;
+  WordList verbs, nouns, third;
+  // Emptied when each process file starts; macros leave them as they are.
+  LocalConstants locals;
+
+  // The file being compiled.
+  std::string file_name;  // as read from VXK.TMP (at most 12 characters)
+  OutputNames outputs;
+  SourceReader* source = nullptr;
+  OutputBuffer out;  // the compiled process or macro file
+  TextFiles texts;   // a process's text index and pack
+
+  Progress progress;
+
+  // Stops the run with an error at the current line of the current file.
+  [[noreturn]] void Fail(std::string_view message) const;
+  // Same, at a given line (the final label check).
+  [[noreturn]] void FailAt(std::string_view message, uint16_t line) const;
+  uint16_t line() const { return source != nullptr ? source->line() : 0; }
+};
+
+// Parameter names in order: local constants (first 15 characters), the
+// global table (whole name), then verbs, nouns and the third list (first
+// 5 characters). The value is 0-65535.
+bool ResolveName(const Context& ctx, std::string_view name, uint16_t* value);
+
+// A '#' line's text after the '#' (folded): adds a local constant or fails
+// with the process file's line.
+void DefineLocalConstant(Context& ctx, std::string_view definition);
+
+// The stages the driver calls; defined in commands.cpp, process.cpp and
+// macro.cpp. Each compile function starts by emptying the label table. The
+// driver has set file_name and outputs, opened `source` and made sure it is
+// not empty; the function writes the outputs (out, texts, .PN) and returns
+// normally, or leaves through ctx.Fail. The driver abandons out and texts
+// after a failure.
+void LoadCommandTable(Context& ctx);  // ADV\VXR.CON into ctx.commands
+void CompileProcess(Context& ctx);
+void CompileMacro(Context& ctx);
+
+}  // namespace vxk

@@ -1,0 +1,29 @@
+// One run of `VXK count QTW` in the current directory: refusal without the
+// launch token, ERROR.TMP protocol, list file, run-wide tables and dispatch
+// by file kind.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "context.h"
+
+namespace vxk {
+
+// The compile stages, passed in so the driver can be exercised on its own.
+struct Stages {
+  void (*load_commands)(Context&) = nullptr;
+  void (*compile_process)(Context&) = nullptr;
+  void (*compile_macro)(Context&) = nullptr;
+};
+
+// The command line's words (CP850). Ends normally in every case; the
+// outcome is in the files (ERROR.TMP present or not).
+void RunCompiler(const std::vector<std::string>& words, const Stages& stages);
+
+// The four lines shown when the launch token is missing.
+extern const char* const kBannerLines[4];
+
+// Writes the 98-byte record: name (12), message (80), 32-bit line.
+std::vector<uint8_t> ErrorRecord(const CompileError& error);
+
+}  // namespace vxk

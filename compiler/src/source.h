@@ -1,0 +1,65 @@
+// Reading adventure sources: DOS text lines (CR LF or LF; a Ctrl-Z ends the
+// text), each cut to 255 characters as a Pascal string held them, with the
+// physical line count the error records carry.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/dos.h"
+
+namespace vxk {
+
+constexpr size_t kMaxLineChars = 255;
+
+// The compiler's Spanish case folding (CP850): A-Z to lower case, Ñ and Ç
+// to ñ and ç, lower-case accented vowels, É, ü and Ü to plain vowels. Á, Í,
+// Ó and Ú stay as they are.
+extern const std::array<uint8_t, 256> kFoldTable;
+inline char Fold(char c) { return static_cast<char>(kFoldTable[static_cast<uint8_t>(c)]); }
+void FoldText(std::string* text);
+// Folds only the first n characters (an instruction's WRITE test).
+void FoldPrefix(std::string* text, size_t n);
+
+class SourceReader {
+ public:
+  SourceReader();
+  // Opens a file for reading; answers the DOS error.
+  int Open(std::string_view name);
+  // Reads from bytes in memory instead of a file (tests, fuzzing).
+  void OpenBytes(std::string_view bytes);
+  void Close();
+
+  // True when no line is left: no bytes, or the next byte is a Ctrl-Z.
+  bool AtEnd();
+  // The next line that is not empty once everything from its first ';' is
+  // dropped and its leading spaces (code 32 only) removed; trailing spaces
+  // stay. Every physical line read is counted. False, with an empty line,
+  // when the source ended first.
+  bool ReadLine(std::string* line);
+  // The next physical line exactly as written (cut to 255); counted. False
+  // at the end of the source.
+  bool ReadPhysicalLine(std::string* line);
+  // Physical lines read so far, 1-based; a 16-bit count as the records hold.
+  uint16_t line() const { return line_; }
+  // A read failure met on the way (DOS error), 0 when none.
+  int error() const { return error_; }
+
+ private:
+  bool Fill();
+  pc::dos::File file_;
+  bool from_file_ = false;
+  std::vector<char> buf_;
+  size_t len_ = 0;
+  size_t pos_ = 0;
+  bool eof_ = false;
+  int error_ = 0;
+  uint16_t line_ = 0;
+};
+
+// Drops everything from the first ';' and the leading spaces.
+void StripComment(std::string* line);
+
+}  // namespace vxk
