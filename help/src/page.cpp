@@ -48,6 +48,16 @@ int FindTopic(const uint8_t* index, size_t size, const Topic& topic) {
   return -1;
 }
 
+int ResolveTopic(const uint8_t* index, size_t size, Topic& topic) {
+  for (;;) {
+    UpperTopic(topic);
+    const int found = FindTopic(index, size, topic);
+    if (found >= 0) return found;
+    if (topic.view() == kNotFoundTopic) return -1;
+    ShortenTopic(topic);
+  }
+}
+
 PageMeasure MeasurePage(const uint8_t* page, int size) {
   PageMeasure m;
   int line = 0;

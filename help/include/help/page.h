@@ -53,6 +53,11 @@ bool RecordNames(const IndexRecord& record, const Topic& topic);
 // The first record of an index image that names the topic, or -1. A partial
 // record at the end of the image is not a record.
 int FindTopic(const uint8_t* index, size_t size, const Topic& topic);
+// The whole look-up as the viewer's callers see it: upper-case, look up,
+// shorten, again, until a record names the topic. Returns that record's
+// number with `topic` as it was found, or -1 when not even "NOTFOUND" is
+// in the index.
+int ResolveTopic(const uint8_t* index, size_t size, Topic& topic);
 
 struct PageMeasure {
   int n = 0;   // LF bytes
