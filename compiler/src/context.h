@@ -42,14 +42,16 @@ class Progress {
  public:
   void Enable(bool on) { on_ = on; }
   void Step() {
+    ++steps_;
     if (on_) Draw();
   }
-  int phase() const { return phase_; }
+  uint64_t steps() const { return steps_; }
 
  private:
   void Draw();
   bool on_ = false;
-  int phase_ = 0;
+  uint64_t steps_ = 0;
+  int phase_ = 0;  // the cycle's position persists for the whole run
 };
 
 struct Context {

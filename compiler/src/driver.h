@@ -20,6 +20,15 @@ struct Stages {
 // outcome is in the files (ERROR.TMP present or not).
 void RunCompiler(const std::vector<std::string>& words, const Stages& stages);
 
+// Run-wide tables from C.DAT (with max_obj and max_loc) and from the word
+// lists of ADV, as the driver loads them before the first file.
+void LoadConstants(Context& ctx);
+void LoadWordLists(Context& ctx);
+
+// The console, when this process runs on a machine; a no-op otherwise.
+bool ConsoleAttached();
+void HideCursor();
+
 // The four lines shown when the launch token is missing.
 extern const char* const kBannerLines[4];
 

@@ -26,7 +26,8 @@ void FoldPrefix(std::string* text, size_t n);
 class SourceReader {
  public:
   SourceReader();
-  // Opens a file for reading; answers the DOS error.
+  // Opens a file for reading; answers the DOS error. A read failure later
+  // throws IoError (dbfiles.h) naming the file.
   int Open(std::string_view name);
   // Reads from bytes in memory instead of a file (tests, fuzzing).
   void OpenBytes(std::string_view bytes);
@@ -44,8 +45,6 @@ class SourceReader {
   bool ReadPhysicalLine(std::string* line);
   // Physical lines read so far, 1-based; a 16-bit count as the records hold.
   uint16_t line() const { return line_; }
-  // A read failure met on the way (DOS error), 0 when none.
-  int error() const { return error_; }
 
  private:
   bool Fill();
@@ -55,7 +54,7 @@ class SourceReader {
   size_t len_ = 0;
   size_t pos_ = 0;
   bool eof_ = false;
-  int error_ = 0;
+  std::string name_;
   uint16_t line_ = 0;
 };
 

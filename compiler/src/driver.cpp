@@ -1,0 +1,193 @@
+#include "driver.h"
+
+#include "database.h"
+#include "pc/bytes.h"
+#include "pc/out.h"
+
+namespace vxk {
+
+const char* const kBannerLines[4] = {
+    "VX Compiler Pro, por el taller de Viduvoz.",
+    "Este fichero forma parte del entorno de",
+    "VXR y no debe ser utilizado desde la l\xA1nea",
+    "de comandos.",
+};
+
+namespace {
+
+constexpr char kLaunchToken[] = "QTW";
+constexpr char kListFile[] = "VXK.TMP";
+constexpr char kErrorFile[] = "ERROR.TMP";
+constexpr char kConstantsFile[] = "C.DAT";
+constexpr size_t kListedNameChars = 12;
+constexpr size_t kMessageChars = 80;
+const char* const kWordFiles[3] = {"ADV\\V.DAT", "ADV\\N.DAT", "ADV\\P.DAT"};
+
+}  // namespace
+
+// C.DAT, then the two automatic constants, each skipped when its name is
+// taken or the table is full.
+void LoadConstants(Context& ctx) {
+  SourceReader reader;
+  int err = reader.Open(kConstantsFile);
+  if (err != pc::dos::kOk) {
+    throw CompileError{kConstantsFile,
+                       err == pc::dos::kFileNotFound ? "No se encuentra C.DAT"
+                                                     : "No se puede leer C.DAT",
+                       0};
+  }
+  ctx.globals.Clear();
+  std::string line;
+  try {
+    while (reader.ReadPhysicalLine(&line)) {
+      std::string message = AddConstantLine(line, &ctx.globals);
+      if (!message.empty()) throw CompileError{kConstantsFile, message, reader.line()};
+    }
+  } catch (const IoError& e) {
+    throw CompileError{kConstantsFile, e.message, reader.line()};
+  }
+  int64_t records = 0;
+  if (RecordCount("ADV\\O.DAT", kObjectRecordBytes, &records))
+    ctx.globals.Add("max_obj", static_cast<uint16_t>(records - 1));
+  if (RecordCount("ADV\\L.DAT", kLocationRecordBytes, &records))
+    ctx.globals.Add("max_loc", static_cast<uint16_t>(records - 1));
+}
+
+namespace {
+
+void LoadWordList(Context& ctx, const char* name, WordList* list) {
+  BlockReader reader;
+  reader.Start(name);
+  list->Clear();
+  uint8_t record[kWordRecordBytes];
+  // A short record at the end of the file (a size that is not a multiple of
+  // 7) is no word and is left out.
+  while (!reader.AtEnd() && reader.Read(record, sizeof record)) {
+    size_t length = record[0] < kWordChars ? record[0] : kWordChars;
+    list->Add(std::string_view(reinterpret_cast<const char*>(record + 1), length),
+              record[kWordRecordBytes - 1]);
+    ctx.progress.Step();
+  }
+  list->Seal();
+}
+
+}  // namespace
+
+void LoadWordLists(Context& ctx) {
+  LoadWordList(ctx, kWordFiles[0], &ctx.verbs);
+  LoadWordList(ctx, kWordFiles[1], &ctx.nouns);
+  LoadWordList(ctx, kWordFiles[2], &ctx.third);
+}
+
+namespace {
+
+void RequireStage(const Context& ctx, void (*stage)(Context&)) {
+  if (stage == nullptr) ctx.Fail("Compilador incompleto: falta una fase");
+}
+
+void CompileOne(Context& ctx, const Stages& stages, bool first, SourceReader* source) {
+  ctx.source = nullptr;
+  if (first) {
+    RequireStage(ctx, stages.load_commands);
+    stages.load_commands(ctx);
+    LoadConstants(ctx);
+  }
+  HideCursor();
+  if (first) LoadWordLists(ctx);
+
+  int err = source->Open(ctx.file_name);
+  if (err != pc::dos::kOk) {
+    ctx.Fail((err == pc::dos::kFileNotFound || err == pc::dos::kPathNotFound
+                  ? "No se encuentra el fichero "
+                  : "No se puede leer el fichero ") +
+             ctx.file_name);
+  }
+  if (source->AtEnd()) {
+    // An empty source (no bytes, or a Ctrl-Z first) is removed, not compiled.
+    source->Close();
+    pc::dos::Delete(ctx.file_name);
+    return;
+  }
+  ctx.source = source;
+  ctx.outputs = OutputsFor(ctx.file_name);
+  if (ctx.outputs.kind == FileKind::kMacro) {
+    RequireStage(ctx, stages.compile_macro);
+    stages.compile_macro(ctx);
+  } else {
+    RequireStage(ctx, stages.compile_process);
+    stages.compile_process(ctx);
+  }
+  source->Close();
+  ctx.source = nullptr;
+}
+
+void WriteErrorRecord(pc::dos::File* file, const CompileError& error) {
+  std::vector<uint8_t> record = ErrorRecord(error);
+  file->Write(record.data(), record.size());
+  file->Close();
+}
+
+}  // namespace
+
+std::vector<uint8_t> ErrorRecord(const CompileError& error) {
+  pc::ByteWriter w;
+  pc::PString<kListedNameChars>(error.file).Write(w);
+  pc::PString<kMessageChars>(error.message).Write(w);
+  w.U32(static_cast<uint32_t>(error.line));
+  return std::move(w.bytes());
+}
+
+void RunCompiler(const std::vector<std::string>& words, const Stages& stages) {
+  if (words.size() < 2 || words[1] != kLaunchToken) {
+    for (const char* line : kBannerLines) pc::OutLine(line);
+    pc::FlushOut();
+    return;
+  }
+  pc::dos::File error_file;
+  if (pc::dos::Create(kErrorFile, &error_file) != pc::dos::kOk) {
+    // Nowhere to report anything: say so on the screen and do nothing.
+    pc::OutLine("No se puede crear ERROR.TMP");
+    pc::FlushOut();
+    return;
+  }
+  int32_t count = 0;
+  if (!ReadNumber(words[0], &count)) count = 0;
+
+  auto ctx = std::make_unique<Context>();
+  ctx->progress.Enable(ConsoleAttached());
+  SourceReader list;
+  SourceReader source;
+  try {
+    if (count > 0 && list.Open(kListFile) != pc::dos::kOk)
+      throw CompileError{kListFile, "No se encuentra VXK.TMP", 0};
+    std::string line;
+    for (int32_t i = 0; i < count; ++i) {
+      bool got = false;
+      try {
+        got = list.ReadPhysicalLine(&line);
+      } catch (const IoError& e) {
+        throw CompileError{kListFile, e.message, list.line()};
+      }
+      if (!got) {
+        throw CompileError{kListFile, "Faltan nombres de fichero en VXK.TMP",
+                           static_cast<uint16_t>(list.line() + 1)};
+      }
+      ctx->file_name = line.substr(0, kListedNameChars);
+      CompileOne(*ctx, stages, i == 0, &source);
+    }
+  } catch (const CompileError& e) {
+    ctx->out.Abandon();
+    ctx->texts.Abandon();
+    WriteErrorRecord(&error_file, e);
+    return;
+  } catch (const IoError& e) {
+    ctx->out.Abandon();
+    ctx->texts.Abandon();
+    WriteErrorRecord(&error_file, CompileError{ctx->file_name, e.message, ctx->line()});
+    return;
+  }
+  error_file.Close();
+  pc::dos::Delete(kErrorFile);
+}
+
+}  // namespace vxk
