@@ -1,0 +1,55 @@
+// What each menu item and accelerator does. Every action ends with the main
+// screen shown again.
+#pragma once
+#include <string>
+#include <cstdint>
+#include <string_view>
+
+namespace vxr {
+
+// Starting another program; `started` false when it could not be started,
+// which the environment never reports.
+struct ProgramRun {
+  bool started = false;
+  int exit_status = 0;
+};
+ProgramRun StartProgram(std::string_view program, std::string_view command_line);
+
+// Help on a topic; returns at once while the help files are missing.
+void RunHelp(std::string_view topic);
+
+// Project files, processes and macros.
+void EditFile(const std::string& name);
+void EditLastEdited();  // beeps while nothing was edited
+void EditNumberedProcess(int n);  // Alt-F1 ... Alt-F10, only an existing file
+void ListAndEdit(std::string_view kind);
+void NewProcess();
+void NewMacro();
+
+// Window table and function-key texts.
+void EditWindowTable();
+void EditFunctionKeys();
+
+// Compiling and test runs.
+void CompileProject(uint8_t mask, bool wait);
+void RunTester(std::string_view word);
+void EditTesterArguments();
+
+// Tools.
+void RunDosCommand();
+void RunFontEditor();
+void StartIcon();
+void StartKey();
+void StartPautas();
+void BreakFliHeader();
+void HexConverter();
+void StartGrab();
+
+// Setup.
+void EditTesterMemory();
+void ChooseCharacterSet();
+void ChooseExternalEditor();
+void ToggleEditor();
+void StartVidsel();
+
+}  // namespace vxr

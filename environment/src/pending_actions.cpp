@@ -1,0 +1,23 @@
+// Actions whose dialogs and program runs are not built yet. Each returns to
+// the main screen at once, as the environment does when the program it
+// starts cannot be found.
+#include "environment/actions.h"
+#include "toolkit/dialog.h"
+
+namespace vxr {
+
+void ListAndEdit(std::string_view kind) { tk::ShowBaseScreen(); }
+void NewProcess() { tk::ShowBaseScreen(); }
+void NewMacro() { tk::ShowBaseScreen(); }
+void EditWindowTable() { tk::ShowBaseScreen(); }
+void EditFunctionKeys() { tk::ShowBaseScreen(); }
+void CompileProject(uint8_t mask, bool wait) { tk::ShowBaseScreen(); }
+void RunTester(std::string_view word) { tk::ShowBaseScreen(); }
+void RunDosCommand() { tk::ShowBaseScreen(); }
+void RunFontEditor() { tk::ShowBaseScreen(); }
+void BreakFliHeader() { tk::ShowBaseScreen(); }
+void EditTesterMemory() { tk::ShowBaseScreen(); }
+void ChooseCharacterSet() { tk::ShowBaseScreen(); }
+void ChooseExternalEditor() { tk::ShowBaseScreen(); }
+
+}  // namespace vxr
