@@ -7,7 +7,7 @@
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
-#include "screen.h"
+#include "toolkit/screen.h"
 
 namespace help {
 namespace {
@@ -21,6 +21,11 @@ constexpr uint8_t kLeaveAttr = 0x1F;
 constexpr int kTitleColumn = 37;
 constexpr std::string_view kTitle = " Ayuda ";
 constexpr int kEditorBufferBytes = 512;
+// The editor's text window, set again after every page it shows.
+constexpr int kEditorLeft = 3;
+constexpr int kEditorTop = 4;
+constexpr int kEditorRight = 78;
+constexpr int kEditorBottom = 21;
 
 enum class LookUp { kFound, kNotFound, kFailed };
 
@@ -102,11 +107,11 @@ void DrawLink(const Link& link, uint8_t attribute) {
 void DrawPage(const uint8_t* page, int size, LinkTable* links) {
   const PageMeasure m = MeasurePage(page, size);
   pc::console::TextAttr(kFrameAttr);
-  DrawHelpFrame(m.x0, m.y0, m.w + 2, m.L);
-  for (int c = m.x0 + 2; c <= m.x0 + m.w + 1; ++c) SetShadow(c, m.y0 + m.L, kShadowAttr);
+  tk::DrawFrame(m.x0, m.y0, m.w + 2, m.L, tk::CurrentFrameStyle);
+  for (int c = m.x0 + 2; c <= m.x0 + m.w + 1; ++c) tk::SetCellAttribute(c, m.y0 + m.L, kShadowAttr);
   for (int r = m.y0 + 1; r <= m.y0 + m.L; ++r) {
-    SetShadow(m.x0 + m.w + 2, r, kShadowAttr);
-    SetShadow(m.x0 + m.w + 3, r, kShadowAttr);
+    tk::SetCellAttribute(m.x0 + m.w + 2, r, kShadowAttr);
+    tk::SetCellAttribute(m.x0 + m.w + 3, r, kShadowAttr);
   }
   pc::console::GotoXY(kTitleColumn, m.y0);
   pc::console::Write(kTitle);
@@ -178,9 +183,9 @@ bool ShowPage(const IndexRecord& record, Topic& topic) {
     Select(links, -1, 0);
   }
   for (;;) {
-    const uint16_t key = WaitKey();
-    const uint8_t ch = key & 0xFF;
-    const uint8_t scan = key >> 8;
+    const tk::PolledKey key = tk::WaitKey();
+    const uint8_t ch = key.character;
+    const uint8_t scan = key.scan;
     if (ch == 27 || ch == ' ') return Leave(false);
     if (selected < 0) continue;  // no links: nothing but Esc and Space acts
     if (ch == 13) {
@@ -253,26 +258,28 @@ bool ShowEditorHelp(Topic& topic) {
 
 void RunHelp(std::string_view topic_text) {
   Topic topic(topic_text);
-  ScreenCopy saved;
-  SaveWholeScreen(&saved);
+  tk::SavedScreen saved;
+  tk::SetSavedSize(pc::kTextColumns, pc::kTextRows, saved);
+  tk::SaveScreen(saved);
   do {
-    ShowWholeScreen(saved);
-    StampIdle();
+    tk::ShowSavedScreen(saved);
+    tk::ResetIdle();
   } while (ShowHelp(topic));
-  StampIdle();
-  ShowWholeScreen(saved);
+  tk::ResetIdle();
+  tk::RestoreScreen(saved);
 }
 
 void RunEditorHelp(std::string_view topic_text) {
   Topic topic(topic_text);
-  ScreenCopy saved;
-  SaveWholeScreen(&saved);
-  HideCursor();
+  tk::SavedScreen saved;
+  tk::SetSavedSize(pc::kTextColumns, pc::kTextRows, saved);
+  tk::SaveScreen(saved);
+  tk::CursorOff();
   do {
-    ShowWholeScreen(saved);
+    tk::ShowSavedScreen(saved);
   } while (ShowEditorHelp(topic));
-  ShowCursor();
-  ShowWholeScreen(saved);
+  tk::CursorOn();
+  tk::RestoreScreen(saved);
 }
 
 }  // namespace help
