@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -314,6 +315,8 @@ TEST(DosHelpers, TempAndComspecHaveLinuxStandIns) {
 TEST(DosHelpers, RunErrorReportsAndExitsWithTheNumber) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
+  // The child must not inherit this process's unwritten output.
+  std::fflush(stdout);
   pid_t pid = fork();
   if (pid == 0) {
     dup2(fds[1], STDOUT_FILENO);

@@ -26,11 +26,27 @@ namespace pc::rig {
 uint16_t KeyByName(std::string_view name);
 
 // ---- in process ----
+// A fresh headless machine each call: mode 3, clock at tick 0, empty keyboard.
 void StartHeadless(std::function<void()> on_wait = nullptr);
 void SetOnWait(std::function<void()> on_wait);
+// Keys beyond what the BIOS buffer holds wait in the rig and enter the
+// buffer as the program reads, like a typist. An unknown name throws.
 void PushKeys(std::initializer_list<std::string_view> names);
-void AdvanceTicks(uint32_t ticks);
+void PushKey(std::string_view name);
+void TypeText(std::string_view cp850);  // each character as typed
+void AdvanceTicks(uint32_t ticks);  // also wakes a program waiting for time
 void SetTicks(uint32_t ticks);
+uint32_t Ticks();
+// Mouse on the driver's virtual screen (640x200; a text cell is 8x8).
+void MouseMove(int x, int y);
+void MouseButtons(int buttons);
+// Speaker: sounds started so far, and the tone now (0 silent).
+int SoundCount();
+int SpeakerHz();
+int CursorRow();  // 1-based
+int CursorColumn();
+bool CursorVisible();
+std::string Dump();  // screen text (UTF-8) plus an attribute map
 // Screen as 25 lines of text (CP850) and as attributes.
 std::string ScreenText();
 std::string Row(int row);  // 1-based, 80 CP850 characters
@@ -42,8 +58,9 @@ class Rig {
  public:
   Rig();
   ~Rig();
-  // Starts a kit program by name (as in the install directory) with words
-  // and a current directory.
+  // Starts a kit program by name (as in the install directory, "vxr" or
+  // "VXR.EXE") with words and a current directory (empty: the current one).
+  // Its standard output and errors go to a file the rig keeps (Output()).
   bool Launch(const std::string& program, const std::vector<std::string>& args,
               const std::string& directory);
   void Key(std::string_view name);
@@ -52,11 +69,14 @@ class Rig {
   void MouseMove(int x, int y);
   void MouseButtons(int buttons);
   void AdvanceTicks(uint32_t ticks);
+  uint32_t Ticks();
+  int SoundCount();
   // Until the program waits for input with nothing queued, or has ended.
   // False on timeout (real seconds).
   bool WaitIdle(double timeout_s = 10);
   bool Ended() const;
-  int ExitCode();  // waits for the end
+  int ExitCode();  // waits for the end (at most 10 real seconds); -1 if killed
+  void Kill();
   std::string ScreenText();
   std::string Row(int row);
   uint8_t CharAt(int column, int row);
@@ -67,6 +87,7 @@ class Rig {
   void Dac(uint8_t index, uint8_t* r, uint8_t* g, uint8_t* b);
   const uint8_t* FrameBuffer();
   std::string Dump();  // screen text plus an attribute map, for failures
+  std::string Output();  // what the program wrote to Linux's standard output
 
  private:
   struct Impl;

@@ -1,0 +1,616 @@
+// The machine's state, its clock and its waiting points.
+#include "pc/machine.h"
+
+#include <fcntl.h>
+#include <linux/futex.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "machine_state.h"
+#include "pc/dos.h"
+#include "pc/out.h"
+
+namespace pc {
+namespace internal {
+void ResetConsole();
+void ConsoleOut(std::string_view cp850);
+std::string DescribeScreen();
+Frontend* StartTerminalFrontend();
+}  // namespace internal
+
+using internal::MachineState;
+
+namespace {
+
+MachineState* g_state = nullptr;
+int g_fd = -1;
+bool g_owner = false;
+internal::Frontend* g_frontend = nullptr;
+internal::WaitHook g_wait_hook = nullptr;
+internal::FeedHook g_feed_hook = nullptr;
+bool g_hooks_registered = false;
+
+// Per-process delivery of hardware events.
+TimerHandler g_timer_handler = nullptr;
+uint64_t g_handler_ticks = 0;  // last tick delivered, on the monotone scale
+MouseHandler g_mouse_handler = nullptr;
+int g_mouse_mask = 0;
+uint32_t g_mouse_seen_seq = 0;
+int g_mouse_last_buttons = 0;
+int g_mouse_last_x = 0, g_mouse_last_y = 0;
+int g_empty_polls = 0;  // consecutive polls that found nothing
+bool g_in_service = false;
+
+constexpr double kUnitsPerMs = kTicksPerSecond * internal::kUnitsPerTick / 1000.0;
+constexpr int kRetraceHz = 70;
+
+uint64_t NowNs(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+// Real time since local midnight, in clock units.
+uint64_t RealUnitsSinceMidnight() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm tm {};
+  time_t t = ts.tv_sec;
+  localtime_r(&t, &tm);
+  double seconds = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + ts.tv_nsec / 1e9;
+  return static_cast<uint64_t>(seconds * kTicksPerSecond * internal::kUnitsPerTick);
+}
+
+// Units on a scale that only moves forward: the handler's ticks are counted on it.
+uint64_t MonotoneUnits() {
+  if (g_state->virtual_clock.load()) return g_state->clock_units.load();
+  return static_cast<uint64_t>(NowNs(CLOCK_MONOTONIC) / 1e6 * kUnitsPerMs);
+}
+
+void SleepNs(uint64_t ns) {
+  timespec ts{static_cast<time_t>(ns / 1000000000ull), static_cast<long>(ns % 1000000000ull)};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+void DeliverTimer() {
+  if (g_timer_handler == nullptr) return;
+  uint64_t now = MonotoneUnits() / internal::kUnitsPerTick;
+  // A clock set far ahead does not replay a day of ticks.
+  if (now > g_handler_ticks + 1000) g_handler_ticks = now - 1000;
+  while (g_handler_ticks < now && g_timer_handler != nullptr) {
+    ++g_handler_ticks;
+    g_timer_handler();
+  }
+}
+
+void DeliverMouse() {
+  uint32_t seq = g_state->mouse_seq.load();
+  if (seq == g_mouse_seen_seq) return;
+  g_mouse_seen_seq = seq;
+  int x = g_state->mouse_x.load(), y = g_state->mouse_y.load();
+  int buttons = static_cast<int>(g_state->mouse_buttons.load());
+  int events = 0;
+  if (x != g_mouse_last_x || y != g_mouse_last_y) events |= 1;
+  static constexpr int kPress[3] = {2, 8, 32};  // left, right, middle; release is twice
+  for (int b = 0; b < 3; ++b) {
+    bool was = (g_mouse_last_buttons >> b) & 1, now = (buttons >> b) & 1;
+    if (!was && now) events |= kPress[b];
+    if (was && !now) events |= kPress[b] * 2;
+  }
+  g_mouse_last_x = x;
+  g_mouse_last_y = y;
+  g_mouse_last_buttons = buttons;
+  if (g_mouse_handler != nullptr && (events & g_mouse_mask) != 0)
+    g_mouse_handler(events & g_mouse_mask, buttons, x, y);
+}
+
+// What every waiting point does first: draw, take input, run handlers.
+void Service() {
+  if (g_in_service) return;
+  g_in_service = true;
+  if (g_owner && g_frontend != nullptr) g_frontend->Pump();
+  if (g_feed_hook != nullptr) g_feed_hook();
+  g_state->video_seq.fetch_add(1);
+  DeliverTimer();
+  DeliverMouse();
+  g_in_service = false;
+}
+
+uint64_t UnitsToNextTick() {
+  uint64_t u = MonotoneUnits();
+  return internal::kUnitsPerTick - u % internal::kUnitsPerTick;
+}
+
+// Sleeps until an event or at most timeout_ms, whichever comes first.
+void SleepForEvent(uint32_t seen_event, int timeout_ms) {
+  if (g_owner && g_frontend != nullptr && g_frontend->InputFd() >= 0) {
+    pollfd p{g_frontend->InputFd(), POLLIN, 0};
+    poll(&p, 1, timeout_ms);
+    return;
+  }
+  internal::FutexWait(&g_state->event_seq, seen_event, timeout_ms);
+}
+
+[[noreturn]] void FailNoInput() {
+  throw std::runtime_error("the program waits for input and the test gave none\n" +
+                           internal::DescribeScreen());
+}
+
+// The program has nothing to do but wait for something to happen.
+void IdleWait() {
+  uint32_t seen = g_state->event_seq.load();
+  if (g_state->virtual_clock.load()) {
+    if (g_wait_hook != nullptr) {
+      if (!g_wait_hook()) FailNoInput();
+      return;
+    }
+    // Under a rig in another process: say so, and sleep until it acts.
+    g_state->idle_event.store(seen);
+    g_state->idle_seq.fetch_add(1);
+    internal::FutexWake(&g_state->idle_seq);
+    while (g_state->event_seq.load() == seen) {
+      internal::FutexWait(&g_state->event_seq, seen, 1000);
+      if (getppid() == 1) std::_Exit(1);  // the rig is gone
+    }
+    return;
+  }
+  // Real time: wake for input or the next tick (idle tests and handlers count them).
+  double ms = UnitsToNextTick() / kUnitsPerMs;
+  SleepForEvent(seen, static_cast<int>(ms) + 1);
+}
+
+void ReserveExitHooks() {
+  if (g_hooks_registered) return;
+  g_hooks_registered = true;
+  dos::AddExitHook(StopMachine);
+  std::atexit(StopMachine);
+}
+
+void InitState(MachineState* m, bool virtual_clock) {
+  m->magic = internal::kMachineMagic;
+  m->version = internal::kMachineVersion;
+  m->owner_pid = static_cast<uint32_t>(getpid());
+  m->virtual_clock.store(virtual_clock ? 1 : 0);
+  m->clock_units.store(0);
+  m->equipment.store(0x0020);  // initial video mode 80x25 colour
+  m->mouse_present.store(1);
+  m->mouse_min_x.store(0);
+  m->mouse_max_x.store(internal::kMouseWidth - 1);
+  m->mouse_min_y.store(0);
+  m->mouse_max_y.store(internal::kMouseHeight - 1);
+  m->font_standard.store(1);
+  m->display_on.store(1);
+  internal::ResetVideo(m, 3);
+}
+
+void ResetProcessState() {
+  g_timer_handler = nullptr;
+  g_mouse_handler = nullptr;
+  g_mouse_mask = 0;
+  g_empty_polls = 0;
+  g_mouse_seen_seq = g_state->mouse_seq.load();
+  g_mouse_last_x = g_state->mouse_x.load();
+  g_mouse_last_y = g_state->mouse_y.load();
+  g_mouse_last_buttons = static_cast<int>(g_state->mouse_buttons.load());
+  internal::ResetConsole();
+  SetOutSink(internal::ConsoleOut);
+}
+
+bool PopKey(bool remove, uint16_t* key) {
+  MachineState* m = g_state;
+  while (m->key_lock.exchange(1, std::memory_order_acquire) != 0) sched_yield();
+  uint32_t head = m->key_head.load(), tail = m->key_tail.load();
+  bool any = head != tail;
+  if (any) {
+    if (key != nullptr) *key = m->keys[head];
+    if (remove) m->key_head.store((head + 1) % internal::kKeySlots);
+  }
+  m->key_lock.store(0, std::memory_order_release);
+  return any;
+}
+
+}  // namespace
+
+namespace internal {
+
+MachineState* State() { return g_state; }
+
+void FutexWait(std::atomic<uint32_t>* word, uint32_t seen, int timeout_ms) {
+  timespec ts{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT, seen,
+          timeout_ms >= 0 ? &ts : nullptr, nullptr, 0);
+}
+
+void FutexWake(std::atomic<uint32_t>* word) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE, 1 << 30, nullptr, nullptr, 0);
+}
+
+void SignalEvent() {
+  if (g_state == nullptr) return;
+  g_state->event_seq.fetch_add(1);
+  FutexWake(&g_state->event_seq);
+}
+
+int CreateMachine(bool virtual_clock) {
+  DetachMachine();
+  int fd = memfd_create("vxkit-machine", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  if (ftruncate(fd, sizeof(MachineState)) != 0) {
+    close(fd);
+    return -1;
+  }
+  void* p = mmap(nullptr, sizeof(MachineState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (p == MAP_FAILED) {
+    close(fd);
+    return -1;
+  }
+  // The file starts zeroed, which is a valid state for every atomic field.
+  g_state = static_cast<MachineState*>(p);
+  g_fd = fd;
+  g_owner = true;
+  InitState(g_state, virtual_clock);
+  ResetProcessState();
+  ReserveExitHooks();
+  return fd;
+}
+
+bool AttachMachine(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || st.st_size != static_cast<off_t>(sizeof(MachineState))) return false;
+  void* p = mmap(nullptr, sizeof(MachineState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (p == MAP_FAILED) return false;
+  auto* m = static_cast<MachineState*>(p);
+  if (m->magic != kMachineMagic || m->version != kMachineVersion) {
+    munmap(p, sizeof(MachineState));
+    return false;
+  }
+  fcntl(fd, F_SETFD, FD_CLOEXEC);  // EXEC hands it on deliberately
+  g_state = m;
+  g_fd = fd;
+  g_owner = false;
+  ResetProcessState();
+  ReserveExitHooks();
+  return true;
+}
+
+void DetachMachine() {
+  if (g_state == nullptr) return;
+  SetOutSink(nullptr);
+  if (g_owner && g_frontend != nullptr) {
+    internal::Frontend* f = g_frontend;
+    g_frontend = nullptr;
+    f->Stop();
+  }
+  munmap(g_state, sizeof(MachineState));
+  g_state = nullptr;
+  if (g_fd >= 0) close(g_fd);
+  g_fd = -1;
+  g_owner = false;
+  g_wait_hook = nullptr;
+  g_feed_hook = nullptr;
+}
+
+void MouseInput(int x, int y, int buttons) {
+  MachineState* m = g_state;
+  if (m == nullptr) return;
+  m->mouse_x.store(std::clamp(x, m->mouse_min_x.load(), m->mouse_max_x.load()));
+  m->mouse_y.store(std::clamp(y, m->mouse_min_y.load(), m->mouse_max_y.load()));
+  m->mouse_buttons.store(static_cast<uint32_t>(buttons & 7));
+  m->mouse_seq.fetch_add(1);
+  SignalEvent();
+}
+
+void SetShiftFlags(uint8_t flags) {
+  if (g_state != nullptr) g_state->shift_flags.store(flags);
+}
+
+int MachineFd() { return g_fd; }
+bool IsOwner() { return g_owner; }
+uint64_t ClockUnits() { return g_state == nullptr ? 0 : MonotoneUnits(); }
+
+void SetFrontend(Frontend* frontend) { g_frontend = frontend; }
+Frontend* CurrentFrontend() { return g_frontend; }
+void SetWaitHook(WaitHook hook) { g_wait_hook = hook; }
+void SetFeedHook(FeedHook hook) { g_feed_hook = hook; }
+
+// For the EXEC wait and the rig: one turn of the owner's waiting loop.
+void ServiceOnce() {
+  if (g_state != nullptr) Service();
+}
+void IdleOnce() {
+  if (g_state != nullptr) IdleWait();
+}
+
+}  // namespace internal
+
+bool StartMachine() {
+  if (g_state != nullptr) return true;
+  if (const char* v = std::getenv(internal::kMachineVariable); v != nullptr && *v != '\0') {
+    char* end = nullptr;
+    long fd = std::strtol(v, &end, 10);
+    if (end != v && *end == '\0' && fd >= 0 && fd < 65536 && internal::AttachMachine(static_cast<int>(fd)))
+      return true;
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+  if (internal::CreateMachine(false) < 0) return false;
+  internal::Frontend* f = internal::StartTerminalFrontend();
+  if (f == nullptr) {
+    internal::DetachMachine();
+    return false;
+  }
+  g_frontend = f;
+  return true;
+}
+
+bool HaveMachine() { return g_state != nullptr; }
+
+void StopMachine() { internal::DetachMachine(); }
+
+// ---- Video ----
+
+uint8_t* TextMemory() { return g_state->text; }
+uint8_t* FrameBuffer() { return g_state->frame; }
+int VideoMode() { return static_cast<int>(g_state->video_mode.load()); }
+void SetVideoMode(int mode) { internal::ResetVideo(g_state, mode == 0x13 ? 0x13 : 3); }
+void SetCursorType(uint16_t shape) { g_state->cursor_shape.store(shape); }
+uint16_t CursorType() { return static_cast<uint16_t>(g_state->cursor_shape.load()); }
+
+void SetCursorPosition(int row0, int column0) {
+  g_state->cursor_row.store(static_cast<uint32_t>(row0 < 0 ? 0 : row0 > 24 ? 24 : row0));
+  g_state->cursor_column.store(static_cast<uint32_t>(column0 < 0 ? 0 : column0 > 79 ? 79 : column0));
+}
+
+void CursorPosition(int* row0, int* column0) {
+  if (row0 != nullptr) *row0 = static_cast<int>(g_state->cursor_row.load());
+  if (column0 != nullptr) *column0 = static_cast<int>(g_state->cursor_column.load());
+}
+
+void SetDac(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+  g_state->dac[index][0] = red & 63;
+  g_state->dac[index][1] = green & 63;
+  g_state->dac[index][2] = blue & 63;
+}
+
+void GetDac(uint8_t index, uint8_t* red, uint8_t* green, uint8_t* blue) {
+  *red = g_state->dac[index][0];
+  *green = g_state->dac[index][1];
+  *blue = g_state->dac[index][2];
+}
+
+void LoadUserFont(const uint8_t* patterns, int first, int count) {
+  if (first < 0 || count <= 0 || first >= 256) return;
+  if (first + count > 256) count = 256 - first;
+  std::memcpy(g_state->font + first * 16, patterns, static_cast<size_t>(count) * 16);
+  g_state->font_standard.store(0);
+}
+
+const uint8_t* TextFont() { return g_state->font; }
+void SetDisplayEnabled(bool on) { g_state->display_on.store(on ? 1 : 0); }
+bool DisplayEnabled() { return g_state->display_on.load() != 0; }
+
+void WaitRetrace() {
+  g_empty_polls = 0;
+  // One frame of a 70 Hz display in clock units.
+  constexpr double kFrameUnits = internal::kUnitsPerTick * kTicksPerSecond / kRetraceHz;
+  if (g_state->virtual_clock.load()) {
+    uint64_t u = g_state->clock_units.load();
+    auto frame = static_cast<uint64_t>(u / kFrameUnits) + 1;
+    g_state->clock_units.store(static_cast<uint64_t>(frame * kFrameUnits + 0.999));
+  } else {
+    uint64_t ns = NowNs(CLOCK_MONOTONIC);
+    constexpr uint64_t kFrameNs = 1000000000ull / kRetraceHz;
+    SleepNs(kFrameNs - ns % kFrameNs);
+  }
+  Service();
+}
+
+uint16_t EquipmentList() { return static_cast<uint16_t>(g_state->equipment.load()); }
+
+// ---- Keyboard ----
+
+bool KeyWaiting(uint16_t* key) {
+  Service();
+  if (PopKey(false, key)) {
+    g_empty_polls = 0;
+    return true;
+  }
+  // A single empty poll is a program looking; a second in a row is a
+  // program waiting, which sleeps instead of spinning.
+  if (++g_empty_polls >= 2) {
+    IdleWait();
+    Service();
+    if (PopKey(false, key)) {
+      g_empty_polls = 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+uint16_t ReadKey() {
+  uint16_t key = 0;
+  for (;;) {
+    Service();
+    if (PopKey(true, &key)) break;
+    IdleWait();
+  }
+  g_empty_polls = 0;
+  return key;
+}
+
+uint8_t ShiftFlags() {
+  Service();
+  return static_cast<uint8_t>(g_state->shift_flags.load());
+}
+
+bool PushKey(uint16_t key) {
+  MachineState* m = g_state;
+  while (m->key_lock.exchange(1, std::memory_order_acquire) != 0) sched_yield();
+  uint32_t tail = m->key_tail.load(), next = (tail + 1) % internal::kKeySlots;
+  bool stored = next != m->key_head.load();
+  if (stored) {
+    m->keys[tail] = key;
+    m->key_tail.store(next);
+  }
+  m->key_lock.store(0, std::memory_order_release);
+  if (stored) internal::SignalEvent();
+  return stored;
+}
+
+// ---- Timer ----
+
+uint32_t TickCount() {
+  uint64_t units;
+  if (g_state->virtual_clock.load()) {
+    units = g_state->clock_units.load();
+  } else {
+    units = static_cast<uint64_t>(static_cast<int64_t>(RealUnitsSinceMidnight()) +
+                                  g_state->real_offset_units.load());
+  }
+  return static_cast<uint32_t>((units / internal::kUnitsPerTick) % kTicksPerDay);
+}
+
+void Delay(int ms) {
+  g_empty_polls = 0;
+  if (ms <= 0) {
+    Service();
+    return;
+  }
+  if (g_state->virtual_clock.load()) {
+    g_state->clock_units.fetch_add(static_cast<uint64_t>(ms * kUnitsPerMs + 0.5));
+    Service();
+    return;
+  }
+  uint64_t deadline = NowNs(CLOCK_MONOTONIC) + static_cast<uint64_t>(ms) * 1000000ull;
+  for (;;) {
+    Service();
+    uint64_t now = NowNs(CLOCK_MONOTONIC);
+    if (now >= deadline) break;
+    uint64_t left = deadline - now;
+    if (g_timer_handler != nullptr) {
+      uint64_t tick_ns = static_cast<uint64_t>(UnitsToNextTick() / kUnitsPerMs * 1e6) + 1;
+      if (tick_ns < left) left = tick_ns;
+    }
+    if (g_owner && g_frontend != nullptr && g_frontend->InputFd() >= 0) {
+      pollfd p{g_frontend->InputFd(), POLLIN, 0};
+      poll(&p, 1, static_cast<int>((left + 999999) / 1000000));
+    } else {
+      SleepNs(left);
+    }
+  }
+}
+
+void SetTimerHandler(TimerHandler handler) {
+  g_timer_handler = handler;
+  g_handler_ticks = MonotoneUnits() / internal::kUnitsPerTick;
+}
+
+void Idle() {
+  Service();
+  if (PopKey(false, nullptr)) {
+    g_empty_polls = 0;
+    return;
+  }
+  if (++g_empty_polls >= 2) {
+    IdleWait();
+    Service();
+  }
+}
+
+// ---- Speaker ----
+
+void Sound(int hz) {
+  if (hz <= 0) {
+    NoSound();
+    return;
+  }
+  if (g_state->speaker_hz.exchange(static_cast<uint32_t>(hz)) == 0) {
+    g_state->sound_count.fetch_add(1);
+    if (g_owner && g_frontend != nullptr) g_frontend->Bell();
+  }
+}
+
+void NoSound() { g_state->speaker_hz.store(0); }
+
+// ---- Mouse ----
+
+bool MousePresent() {
+  MachineState* m = g_state;
+  if (m->mouse_present.load() == 0) return false;
+  m->mouse_shown.store(0);
+  m->mouse_min_x.store(0);
+  m->mouse_max_x.store(internal::kMouseWidth - 1);
+  m->mouse_min_y.store(0);
+  m->mouse_max_y.store(internal::kMouseHeight - 1);
+  g_mouse_handler = nullptr;
+  g_mouse_mask = 0;
+  return true;
+}
+
+void MouseShow() { g_state->mouse_shown.store(1); }
+void MouseHide() { g_state->mouse_shown.store(0); }
+
+void MouseState(int* x, int* y, int* buttons) {
+  bool moved = g_state->mouse_seq.load() != g_mouse_seen_seq;
+  Service();
+  if (!moved && !PopKey(false, nullptr)) {
+    // Nothing moved: a program reading the mouse in a loop is waiting.
+    if (++g_empty_polls >= 2) {
+      IdleWait();
+      Service();
+    }
+  } else {
+    g_empty_polls = 0;
+  }
+  if (x != nullptr) *x = g_state->mouse_x.load();
+  if (y != nullptr) *y = g_state->mouse_y.load();
+  if (buttons != nullptr) *buttons = static_cast<int>(g_state->mouse_buttons.load());
+}
+
+namespace {
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+}  // namespace
+
+void MouseSetPosition(int x, int y) {
+  MachineState* m = g_state;
+  m->mouse_x.store(Clamp(x, m->mouse_min_x.load(), m->mouse_max_x.load()));
+  m->mouse_y.store(Clamp(y, m->mouse_min_y.load(), m->mouse_max_y.load()));
+  // The program moved it itself: no movement event for its own handler.
+  g_mouse_last_x = m->mouse_x.load();
+  g_mouse_last_y = m->mouse_y.load();
+}
+
+void MouseSetLimits(int min_x, int max_x, int min_y, int max_y) {
+  MachineState* m = g_state;
+  if (min_x > max_x) std::swap(min_x, max_x);
+  if (min_y > max_y) std::swap(min_y, max_y);
+  m->mouse_min_x.store(min_x);
+  m->mouse_max_x.store(max_x);
+  m->mouse_min_y.store(min_y);
+  m->mouse_max_y.store(max_y);
+  MouseSetPosition(m->mouse_x.load(), m->mouse_y.load());
+}
+
+void SetMouseHandler(int event_mask, MouseHandler handler) {
+  g_mouse_handler = handler;
+  g_mouse_mask = handler == nullptr ? 0 : event_mask;
+  g_mouse_seen_seq = g_state->mouse_seq.load();
+}
+
+}  // namespace pc

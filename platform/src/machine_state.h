@@ -1,0 +1,151 @@
+// The machine record as it lies in shared memory. Every process of one
+// authoring session maps the same record: the owner (which drives the
+// frontend), the kit programs it starts with EXEC, and a test rig. Fields one
+// process writes while another may read are atomics; video memory is plain
+// bytes, because a torn read only shows up for one frame.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string_view>
+
+#include "pc/machine.h"
+
+namespace pc::internal {
+
+constexpr uint32_t kMachineMagic = 0x4D505856;  // "VXPM"
+constexpr uint32_t kMachineVersion = 1;
+constexpr int kKeySlots = 16;
+// The environment variable that carries the machine to EXEC'd kit programs:
+// the number of an inherited memory file descriptor.
+constexpr const char* kMachineVariable = "VXKIT_MACHINE";
+
+// Clock units: 1/65536 of a BIOS tick, so that whole ticks added by a test
+// stay exact while delays in milliseconds still move the clock.
+constexpr uint64_t kUnitsPerTick = 65536;
+
+struct MachineState {
+  uint32_t magic;
+  uint32_t version;
+  uint32_t owner_pid;
+
+  // ---- video ----
+  uint8_t text[kTextBytes];
+  uint8_t frame[kFrameWidth * kFrameHeight];
+  uint8_t font[kFontBytes];
+  uint8_t dac[256][3];
+  std::atomic<uint32_t> video_mode;
+  std::atomic<uint32_t> cursor_shape;
+  std::atomic<uint32_t> cursor_row;
+  std::atomic<uint32_t> cursor_column;
+  std::atomic<uint32_t> display_on;
+  std::atomic<uint32_t> font_standard;  // 1 while the set is the adapter's own
+  std::atomic<uint32_t> equipment;
+
+  // ---- keyboard: the BIOS ring, one slot always free ----
+  std::atomic<uint32_t> key_lock;
+  uint16_t keys[kKeySlots];
+  std::atomic<uint32_t> key_head;
+  std::atomic<uint32_t> key_tail;
+  std::atomic<uint32_t> shift_flags;
+
+  // ---- clock ----
+  std::atomic<uint32_t> virtual_clock;  // 1 under the rig
+  std::atomic<uint64_t> clock_units;     // virtual time since midnight, in units
+  std::atomic<int64_t> real_offset_units;  // SetTicks on a real clock
+
+  // ---- events and idleness (futex words) ----
+  // Bumped by whatever a waiting program could be waiting for: a key, a
+  // mouse change, time moved by the rig. Waiters sleep on it.
+  std::atomic<uint32_t> event_seq;
+  // Bumped by a program each time it settles into waiting with nothing to do;
+  // idle_event is the event_seq it saw then. A rig waits on idle_seq.
+  std::atomic<uint32_t> idle_seq;
+  std::atomic<uint32_t> idle_event;
+  std::atomic<uint32_t> video_seq;  // bumped when a program reaches a waiting point
+
+  // ---- mouse ----
+  std::atomic<uint32_t> mouse_present;
+  std::atomic<uint32_t> mouse_shown;   // driver's counter semantics kept simple: 1 shown
+  std::atomic<int32_t> mouse_x;        // virtual 640x200 screen, as the DOS driver
+  std::atomic<int32_t> mouse_y;
+  std::atomic<uint32_t> mouse_buttons;
+  std::atomic<int32_t> mouse_min_x, mouse_max_x, mouse_min_y, mouse_max_y;
+  std::atomic<uint32_t> mouse_seq;
+
+  // ---- speaker ----
+  std::atomic<uint32_t> speaker_hz;
+  std::atomic<uint32_t> sound_count;  // sounds started since the machine began
+};
+
+MachineState* State();  // null without a machine
+
+// Waiting on and waking a 32-bit word shared between processes.
+void FutexWait(std::atomic<uint32_t>* word, uint32_t seen, int timeout_ms);
+void FutexWake(std::atomic<uint32_t>* word);
+
+// Marks an event every waiting process should notice.
+void SignalEvent();
+
+// The mouse's virtual screen is 640x200 in text mode and in mode 13h.
+constexpr int kMouseWidth = 640;
+constexpr int kMouseHeight = 200;
+
+// Default palettes and the reset a mode set performs.
+void ResetVideo(MachineState* m, int mode);
+
+// Maps a new machine (owner) or an inherited one. On a new one, `virtual_clock`
+// chooses the clock. Returns the descriptor of the memory file, or -1.
+int CreateMachine(bool virtual_clock);
+bool AttachMachine(int fd);
+void DetachMachine();
+int MachineFd();
+bool IsOwner();
+
+// Ticks on a monotone scale that does not wrap at midnight (for handlers).
+uint64_t ClockUnits();
+
+// The frontend that the owner drives at its waiting points.
+class Frontend {
+ public:
+  virtual ~Frontend() = default;
+  // Draws what changed and turns pending input into keys. Never blocks.
+  virtual void Pump() = 0;
+  // A descriptor to sleep on for input, or -1.
+  virtual int InputFd() const { return -1; }
+  // Gives the terminal to another program and takes it back.
+  virtual void Suspend() {}
+  virtual void Resume() {}
+  // Restores the display; called once on every way out.
+  virtual void Stop() {}
+  // Rings the bell (the terminal's stand-in for the speaker).
+  virtual void Bell() {}
+};
+void SetFrontend(Frontend* frontend);
+Frontend* CurrentFrontend();
+
+// In-process rig: called when the program waits with nothing to do.
+// Returns true when the hook changed something the program may be waiting for.
+using WaitHook = bool (*)();
+void SetWaitHook(WaitHook hook);
+// In-process rig: called at every waiting point to move queued keys into
+// the BIOS buffer as it empties.
+using FeedHook = void (*)();
+void SetFeedHook(FeedHook hook);
+
+// Input from a frontend or a rig: a mouse at a position of the driver's
+// virtual screen (clamped to the limits) with its buttons.
+void MouseInput(int x, int y, int buttons);
+void SetShiftFlags(uint8_t flags);
+
+// The EXEC wait and the rig turn the owner's waiting loop by hand.
+void ServiceOnce();
+void IdleOnce();
+
+// The colour a text attribute's 4-bit colour shows, through the attribute
+// controller's standard palette and the DAC, in 8-bit components.
+void TextColourRgb(const MachineState* m, int colour, uint8_t rgb[3]);
+
+// Key tables shared by the rig and the terminal decoder: BIOS keys by name.
+uint16_t KeyForName(std::string_view name);
+
+}  // namespace pc::internal
