@@ -1,0 +1,106 @@
+// The command table `ADV\VXR.CON` and the command classes the compiler
+// treats by code.
+//
+// VXR.CON is a text file of line pairs, one pair per command, in code order:
+//   line 1  the name: its first 10 characters, trailing spaces included
+//   line 2  the signature: its first 5 characters
+// A command's code is the 0-based index of its pair. When a name occurs
+// twice the first pair wins; the later one only uses up its code. A final
+// name without a signature line gets an empty signature.
+//
+// Signature positions: 1 count of parameters ("0"-"9"; empty = none),
+// 2 kind of parameter 1, 3 kind of parameter 2, 4 "d" when parameter 1 may
+// not be indirect, 5 "d" when parameter 2 may not. Parameter 3 is of kind
+// "1"; a parameter i beyond the third takes its kind from position i+1.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vxk {
+
+constexpr size_t kCommandNameChars = 10;
+constexpr size_t kSignatureChars = 5;
+// Codes are 16-bit: pairs past the 65,536th could not be told apart.
+constexpr size_t kMaxCommands = 65536;
+
+constexpr uint16_t kCodeSaveAt = 56;
+constexpr uint16_t kCodeBackAt = 57;
+constexpr uint16_t kCodeLabelDefine = 108;
+constexpr uint16_t kCodeMacroCall = 183;
+constexpr uint16_t kCodeEndMacro = 184;
+constexpr uint16_t kCodeAlternative = 212;
+constexpr uint16_t kCodeWrite = 276;
+
+// Class membership is decided on the code's low 8 bits (each class is a set
+// of 0-255), as the runtime's dispatch tables are; WRITE alone is a full code.
+inline uint8_t Low8(uint16_t code) { return static_cast<uint8_t>(code); }
+inline bool IsSaveAtBackAt(uint16_t code) { return Low8(code) == 56 || Low8(code) == 57; }
+inline bool IsIconBuffer(uint16_t code) {
+  uint8_t c = Low8(code);
+  return c == 76 || c == 199 || c == 200;
+}
+inline bool IsTerminating(uint16_t code) { return Low8(code) >= 93 && Low8(code) <= 97; }
+inline bool IsLabelCommand(uint16_t code) {
+  uint8_t c = Low8(code);
+  return c == 107 || c == 108 || (c >= 133 && c <= 154) || c == 189 || c == 190;
+}
+inline bool IsLabelDefinition(uint16_t code) { return Low8(code) == kCodeLabelDefine; }
+inline bool IsMacroCall(uint16_t code) { return Low8(code) == kCodeMacroCall; }
+inline bool IsEndMacro(uint16_t code) { return Low8(code) == kCodeEndMacro; }
+inline bool IsWrite(uint16_t code) { return code == kCodeWrite; }
+// An omitted last parameter reads as 0. Macros have no macro call, so their
+// class lacks 183.
+inline bool HasOptionalLast(uint16_t code, bool in_macro) {
+  uint8_t c = Low8(code);
+  return c == 58 || c == 59 || c == 172 || c == 174 || c == 233 || (!in_macro && c == 183);
+}
+
+struct CommandTable {
+  struct Entry {
+    uint8_t name_length = 0;
+    char name[kCommandNameChars] = {};
+    uint8_t signature_length = 0;
+    char signature[kSignatureChars] = {};
+    std::string_view Name() const { return {name, name_length}; }
+    std::string_view Signature() const { return {signature, signature_length}; }
+  };
+
+  // Reads VXR.CON's text (CR LF or LF line ends; a Ctrl-Z ends the text).
+  // Any bytes make a table; nothing is read past the 65,536th pair.
+  void Parse(std::string_view text);
+  // Finds a command word of up to 10 characters (longer words are never
+  // found). Words are compared as stored, trailing spaces included.
+  bool Find(std::string_view word, uint16_t* code) const;
+  const Entry& At(uint16_t code) const { return entries[code]; }
+  size_t size() const { return entries.size(); }
+
+  std::vector<Entry> entries;  // index = code
+
+ private:
+  static uint32_t Hash(std::string_view word);
+  // Open addressing over codes + 1 (0 = empty); power-of-two size.
+  std::vector<uint32_t> slots_;
+};
+
+// The parameter count a signature announces: its first character minus
+// "0" (anything may stand there in a hand-made table); 0 when empty.
+inline int ParameterCount(std::string_view signature) {
+  return signature.empty() ? 0 : static_cast<int>(static_cast<uint8_t>(signature[0])) - '0';
+}
+// The kind of parameter i (1-based); '\0' where the signature has no
+// character for it, which writes no value bytes.
+inline char ParameterKind(std::string_view signature, int i) {
+  if (i == 3) return '1';
+  size_t pos = static_cast<size_t>(i);  // 0-based index of position i+1
+  return pos < signature.size() ? signature[pos] : '\0';
+}
+// Parameter 1 or 2 may not carry the indirection marker.
+inline bool RefusesIndirection(std::string_view signature, int i) {
+  size_t pos = static_cast<size_t>(i) + 2;  // 0-based of position i+3
+  return (i == 1 || i == 2) && pos < signature.size() && signature[pos] == 'd';
+}
+
+}  // namespace vxk

@@ -1,0 +1,49 @@
+// The labels of one process or macro file: 256 slots, each a name of up to
+// 5 characters (empty = free), whether it was defined, whether it was
+// jumped to, and the line of its first mention.
+//
+// Home slot h = (code of the first character x 10) mod 256; a search looks
+// at h+1, h+2, ... (wrapping from 255 to 0) and finally at h itself, and
+// stops at the slot holding the name or at the first free one.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace vxk {
+
+struct Context;
+
+class LabelTable {
+ public:
+  static constexpr int kSlots = 256;
+  static constexpr size_t kNameChars = 5;
+  enum class Result { kOk, kDuplicate, kFull };
+
+  void Clear();
+  Result Define(std::string_view name, uint16_t line);
+  Result Refer(std::string_view name, uint16_t line);
+  // The first label, in slot order, defined but never used or used but
+  // never defined; false when every label is both.
+  bool FindUnbalanced(std::string_view* name, uint16_t* line) const;
+  // The slot holding the name, or -1 (tests of the probing).
+  int SlotOf(std::string_view name) const;
+
+ private:
+  struct Slot {
+    uint8_t length = 0;
+    char name[kNameChars] = {};
+    bool defined = false;
+    bool referenced = false;
+    uint16_t line = 0;
+    std::string_view view() const { return {name, length}; }
+  };
+  int Search(std::string_view name) const;
+  Slot* Store(int slot, std::string_view name, uint16_t line);
+  Slot slots_[kSlots];
+};
+
+// The check at the end of a file: the first unbalanced label stops the run
+// with "Etiqueta no definida o no utilizada:" and its name, at its line.
+void CheckLabels(Context& ctx, const LabelTable& labels);
+
+}  // namespace vxk

@@ -1,0 +1,183 @@
+// A process file: '#' local constants, one '\' name line, and entries, each
+// one or more '-verb noun' headers followed by instructions up to a
+// terminating command. Compiled into ADV\<stem>.XMP:
+//
+//   verb, noun (255 = "*"), { D4 00 verb noun }, instructions ... (per entry)
+//   WRITE:       14 01, 00, u16 text number (texts into the .IDX/.PAK pair)
+//   macro call:  B7 00 and its parameters, the whole <name>.MCP, B8 00
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "context.h"
+#include "database.h"
+#include "encode.h"
+#include "labels.h"
+#include "pc/dos.h"
+
+namespace vxk {
+
+namespace {
+
+constexpr std::string_view kExpectedHeader = "Se espera gui\xA2n o '\\'";
+constexpr std::string_view kTwoNames = "Un proceso no puede tener m\xA0s de un nombre";
+constexpr std::string_view kBadName = "Nombre de proceso incorrecto";
+constexpr std::string_view kNeedVerbNoun = "Debe especificar verbo y nombre";
+constexpr std::string_view kUnknownVerb = "Verbo desconocido";
+constexpr std::string_view kUnknownNoun = "Nombre desconocido";
+constexpr std::string_view kExpectedCommand = "Se espera comando";
+constexpr std::string_view kMacroMissing = "No se encuentra macro ";
+constexpr std::string_view kEntryCut = "Fin de Fichero Inesperado";
+constexpr std::string_view kTooManyTexts = "Demasiados textos en proceso";
+constexpr std::string_view kNoBrace = "El texto debe seguir a instrucci\xA2n WRITE entre llaves";
+constexpr std::string_view kTextTooLong = "Texto demasiado largo";
+constexpr std::string_view kTextCut = "Fin de fichero inesperado";
+constexpr std::string_view kUnbalancedLabel = "Etiqueta no definida o no utilizada:";
+
+constexpr uint32_t kMaxTexts = 65535;
+constexpr size_t kHeaderWordChars = 5;
+
+void CompileHeader(Context& ctx, std::string_view line) {
+  ctx.progress.Step();
+  size_t space = line.find(' ');
+  if (space == std::string_view::npos) ctx.Fail(kNeedVerbNoun);
+  std::string_view verb = line.substr(1, space - 1).substr(0, kHeaderWordChars);
+  std::string_view after = line.substr(space + 1);
+  std::string_view noun = after.substr(0, after.find(' ')).substr(0, kHeaderWordChars);
+  uint8_t code = kAnyWord;
+  if (verb != "*" && !ctx.verbs.Find(verb, &code)) ctx.Fail(kUnknownVerb);
+  ctx.out.AppendU8(code);
+  code = kAnyWord;
+  if (noun != "*" && !ctx.nouns.Find(noun, &code)) ctx.Fail(kUnknownNoun);
+  ctx.out.AppendU8(code);
+}
+
+// The text of a WRITE, from its '{' to the next '}', on as many physical
+// lines as it takes; those later lines are taken exactly as written.
+void CompileText(Context& ctx, std::string_view params) {
+  if (ctx.texts.count() >= kMaxTexts) ctx.Fail(kTooManyTexts);
+  size_t brace = params.find('{');
+  if (brace == std::string_view::npos) ctx.Fail(kNoBrace);
+  static thread_local std::string text, physical;
+  text.clear();
+  std::string_view rest = params.substr(brace + 1);
+  for (;;) {
+    size_t close = rest.find('}');
+    std::string_view piece = rest.substr(0, close);
+    if (text.size() + piece.size() > kMaxTextBytes) ctx.Fail(kTextTooLong);
+    text.append(piece);
+    if (close != std::string_view::npos) break;
+    if (ctx.source->AtEnd()) ctx.Fail(kTextCut);
+    ctx.source->ReadPhysicalLine(&physical);
+    rest = physical;
+  }
+  const uint16_t number = static_cast<uint16_t>(ctx.texts.count());
+  ctx.texts.Add(text);
+  ctx.out.AppendU8(0);
+  ctx.out.AppendU16(number);
+}
+
+// Copies <name>.MCP into the compiled process, whatever its size.
+void CopyMacro(Context& ctx, std::string_view name_argument) {
+  std::string name(name_argument);
+  name += ".MCP";
+  pc::dos::File f;
+  if (pc::dos::Open(name, pc::dos::Access::kRead, &f) != pc::dos::kOk) {
+    std::string m(kMacroMissing);
+    m += name_argument;
+    ctx.Fail(m);
+  }
+  static thread_local std::vector<uint8_t> block;
+  block.resize(kBlockBytes);
+  for (;;) {
+    size_t got = 0;
+    int err = f.Read(block.data(), block.size(), &got);
+    if (err != pc::dos::kOk) ThrowIo(err, name, false);
+    if (got == 0) break;
+    ctx.out.Append(block.data(), got);
+  }
+  ctx.out.AppendU16(kCodeEndMacro);
+}
+
+void CompileEntry(Context& ctx, LabelTable& labels, std::string_view header) {
+  CompileHeader(ctx, header);
+  SourceReader& source = *ctx.source;
+  static thread_local std::string line;
+  bool first_line = true;
+  bool ended = false;
+  while (!ended) {
+    source.ReadLine(&line);  // empty at the end of the source
+    ctx.progress.Step();
+    FoldPrefix(&line, 5);
+    if (line.compare(0, 5, "write") != 0) FoldText(&line);
+    line += ' ';
+    if (line[0] == '-' && first_line) {
+      ctx.out.AppendU16(kCodeAlternative);
+      CompileHeader(ctx, line);
+      continue;
+    }
+    first_line = false;
+    if (line[0] == '-') ctx.Fail(kExpectedCommand);
+    Instruction ins = CompileInstruction(ctx, labels, line, Dialect::kProcess);
+    if (IsWrite(ins.code)) CompileText(ctx, ins.text);
+    if (IsMacroCall(ins.code)) CopyMacro(ctx, ins.NameArgument());
+    if (IsTerminating(ins.code)) ended = true;
+    if (!ended && source.AtEnd()) ctx.Fail(kEntryCut);
+  }
+}
+
+void NameProcess(Context& ctx, std::string_view line, bool* named) {
+  if (*named) ctx.Fail(kTwoNames);
+  std::string name(line.substr(1, kProcessNameChars));
+  if (name.empty()) ctx.Fail(kBadName);
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  WriteProcessName(ctx.outputs.process_name, name);
+  *named = true;
+}
+
+}  // namespace
+
+void CheckLabels(Context& ctx, const LabelTable& labels) {
+  std::string_view name;
+  uint16_t line = 0;
+  if (labels.FindUnbalanced(&name, &line)) {
+    std::string m(kUnbalancedLabel);
+    m += name;
+    ctx.FailAt(m, line);
+  }
+}
+
+void CompileProcess(Context& ctx) {
+  LabelTable labels;
+  ctx.out.Create(ctx.outputs.compiled);
+  ctx.texts.Create(ctx.outputs.text_index, ctx.outputs.text_pack);
+  ctx.locals.Clear();
+  bool named = false;
+  SourceReader& source = *ctx.source;
+  std::string line;
+  while (!source.AtEnd()) {
+    source.ReadLine(&line);
+    // A top-level line with nothing after it in the file is not compiled.
+    if (source.AtEnd()) break;
+    FoldText(&line);
+    switch (line[0]) {
+      case '#':
+        DefineLocalConstant(ctx, std::string_view(line).substr(1));
+        break;
+      case '\\':
+        NameProcess(ctx, line, &named);
+        break;
+      case '-':
+        CompileEntry(ctx, labels, line);
+        break;
+      default:
+        ctx.Fail(kExpectedHeader);
+    }
+  }
+  ctx.out.Finish();
+  CheckLabels(ctx, labels);
+  ctx.texts.Finish();
+}
+
+}  // namespace vxk
