@@ -44,10 +44,14 @@ int CopyFolder(const std::string& from, const std::string& to, const std::string
   return dos::kOk;
 }
 
+bool Exists(const std::string& name) {
+  std::string path;
+  return dos::Resolve(name, true, &path) == dos::kOk;
+}
+
 int MakeDirectoryIfMissing(const std::string& name) {
-  if (dos::FileExists(name)) return dos::kOk;
-  int error = dos::MakeDirectory(name);
-  return error == dos::kOk || dos::FileExists(name) ? dos::kOk : error;
+  if (Exists(name)) return dos::kOk;
+  return dos::MakeDirectory(name);
 }
 
 }  // namespace
