@@ -235,7 +235,7 @@ bool Audible() {
   Stream& s = TheStream();
   std::lock_guard<std::mutex> lock(s.mu);
   s.EnsureOpen();
-  return s.sink == Sink::kWav || s.sink == Sink::kSdl;
+  return s.sink != Sink::kNone;
 }
 
 void Sync() {
@@ -266,7 +266,7 @@ bool SpeakerOn(int hz) {
   s.RenderTo(s.Tick());
   s.speaker.on = hz > 0;
   s.speaker.hz = hz > 0 ? static_cast<uint32_t>(std::min(hz, kSampleRate / 2)) : 0;
-  return s.sink == Sink::kWav || s.sink == Sink::kSdl;
+  return s.sink != Sink::kNone;
 }
 
 void SpeakerOff() {

@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -147,6 +148,19 @@ void SleepForEvent(uint32_t seen_event, int timeout_ms) {
   internal::FutexWait(&g_state->event_seq, seen_event, timeout_ms);
 }
 
+bool PopKey(bool remove, uint16_t* key) {
+  MachineState* m = g_state;
+  while (m->key_lock.exchange(1, std::memory_order_acquire) != 0) sched_yield();
+  uint32_t head = m->key_head.load(), tail = m->key_tail.load();
+  bool any = head != tail;
+  if (any) {
+    if (key != nullptr) *key = m->keys[head];
+    if (remove) m->key_head.store((head + 1) % internal::kKeySlots);
+  }
+  m->key_lock.store(0, std::memory_order_release);
+  return any;
+}
+
 [[noreturn]] void FailNoInput() {
   throw std::runtime_error("the program waits for input and the test gave none\n" +
                            internal::DescribeScreen());
@@ -160,7 +174,10 @@ void IdleWait() {
       if (!g_wait_hook()) FailNoInput();
       return;
     }
-    // Under a rig in another process: say so, and sleep until it acts.
+    // Under a rig in another process: say so, and sleep until it acts. What
+    // came in before `seen` was read must be noticed now, not slept through.
+    if (PopKey(false, nullptr) || g_state->mouse_seq.load() != g_mouse_seen_seq) return;
+    if (g_timer_handler != nullptr && MonotoneUnits() / internal::kUnitsPerTick > g_handler_ticks) return;
     g_state->idle_event.store(seen);
     g_state->idle_seq.fetch_add(1);
     internal::FutexWake(&g_state->idle_seq);
@@ -212,19 +229,6 @@ void ResetProcessState() {
   SetOutSink(internal::ConsoleOut);
 }
 
-bool PopKey(bool remove, uint16_t* key) {
-  MachineState* m = g_state;
-  while (m->key_lock.exchange(1, std::memory_order_acquire) != 0) sched_yield();
-  uint32_t head = m->key_head.load(), tail = m->key_tail.load();
-  bool any = head != tail;
-  if (any) {
-    if (key != nullptr) *key = m->keys[head];
-    if (remove) m->key_head.store((head + 1) % internal::kKeySlots);
-  }
-  m->key_lock.store(0, std::memory_order_release);
-  return any;
-}
-
 }  // namespace
 
 namespace internal {
@@ -242,32 +246,63 @@ void FutexWake(std::atomic<uint32_t>* word) {
 }
 
 void SignalEvent() {
-  if (g_state == nullptr) return;
-  g_state->event_seq.fetch_add(1);
-  FutexWake(&g_state->event_seq);
+  if (g_state != nullptr) SignalEventOn(g_state);
 }
 
-int CreateMachine(bool virtual_clock) {
-  DetachMachine();
+void SignalEventOn(MachineState* m) {
+  m->event_seq.fetch_add(1);
+  FutexWake(&m->event_seq);
+}
+
+bool PushKeyTo(MachineState* m, uint16_t key) {
+  while (m->key_lock.exchange(1, std::memory_order_acquire) != 0) sched_yield();
+  uint32_t tail = m->key_tail.load(), next = (tail + 1) % kKeySlots;
+  bool stored = next != m->key_head.load();
+  if (stored) {
+    m->keys[tail] = key;
+    m->key_tail.store(next);
+  }
+  m->key_lock.store(0, std::memory_order_release);
+  if (stored) SignalEventOn(m);
+  return stored;
+}
+
+MachineMap MakeMachine(bool virtual_clock) {
+  MachineMap map;
   int fd = memfd_create("vxkit-machine", MFD_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) return map;
   if (ftruncate(fd, sizeof(MachineState)) != 0) {
     close(fd);
-    return -1;
+    return map;
   }
   void* p = mmap(nullptr, sizeof(MachineState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (p == MAP_FAILED) {
     close(fd);
-    return -1;
+    return map;
   }
   // The file starts zeroed, which is a valid state for every atomic field.
-  g_state = static_cast<MachineState*>(p);
-  g_fd = fd;
+  map.fd = fd;
+  map.state = static_cast<MachineState*>(p);
+  InitState(map.state, virtual_clock);
+  return map;
+}
+
+void FreeMachine(MachineMap* map) {
+  if (map->state != nullptr) munmap(map->state, sizeof(MachineState));
+  if (map->fd >= 0) close(map->fd);
+  *map = MachineMap{};
+}
+
+int CreateMachine(bool virtual_clock) {
+  DetachMachine();
+  MachineMap map = MakeMachine(virtual_clock);
+  if (map.state == nullptr) return -1;
+  g_state = map.state;
+  g_fd = map.fd;
   g_owner = true;
-  InitState(g_state, virtual_clock);
   ResetProcessState();
   ReserveExitHooks();
-  return fd;
+  return g_fd;
 }
 
 bool AttachMachine(int fd) {
@@ -307,13 +342,15 @@ void DetachMachine() {
 }
 
 void MouseInput(int x, int y, int buttons) {
-  MachineState* m = g_state;
-  if (m == nullptr) return;
+  if (g_state != nullptr) MouseInputOn(g_state, x, y, buttons);
+}
+
+void MouseInputOn(MachineState* m, int x, int y, int buttons) {
   m->mouse_x.store(std::clamp(x, m->mouse_min_x.load(), m->mouse_max_x.load()));
   m->mouse_y.store(std::clamp(y, m->mouse_min_y.load(), m->mouse_max_y.load()));
   m->mouse_buttons.store(static_cast<uint32_t>(buttons & 7));
   m->mouse_seq.fetch_add(1);
-  SignalEvent();
+  SignalEventOn(m);
 }
 
 void SetShiftFlags(uint8_t flags) {
@@ -335,6 +372,42 @@ void ServiceOnce() {
 }
 void IdleOnce() {
   if (g_state != nullptr) IdleWait();
+}
+
+int WaitForChild(pid_t pid, int pidfd) {
+  int status = 0;
+  auto reaped = [&] { return waitpid(pid, &status, WNOHANG) == pid; };
+  uint32_t last_idle = g_state != nullptr ? g_state->idle_seq.load() : 0;
+  while (!reaped()) {
+    if (g_state == nullptr) {
+      pollfd p{pidfd, POLLIN, 0};
+      poll(&p, pidfd >= 0 ? 1 : 0, 20);
+      continue;
+    }
+    Service();
+    if (g_wait_hook != nullptr && g_state->virtual_clock.load() && internal::ProgramIdle(g_state) &&
+        g_state->idle_seq.load() != last_idle) {
+      // The child waits for what only the test can give.
+      last_idle = g_state->idle_seq.load();
+      if (!g_wait_hook()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FailNoInput();
+      }
+      continue;
+    }
+    pollfd p[2] = {{pidfd, POLLIN, 0}, {-1, POLLIN, 0}};
+    int n = pidfd >= 0 ? 1 : 0;
+    if (g_owner && g_frontend != nullptr && g_frontend->InputFd() >= 0) p[n++].fd = g_frontend->InputFd();
+    if (n == 0 || g_state->virtual_clock.load()) {
+      internal::FutexWait(&g_state->idle_seq, g_state->idle_seq.load(), 20);
+    } else {
+      // The child draws on the shared screen: look at it every frame or so.
+      poll(p, static_cast<nfds_t>(n), 20);
+    }
+  }
+  Service();
+  return status;
 }
 
 }  // namespace internal
@@ -459,19 +532,7 @@ uint8_t ShiftFlags() {
   return static_cast<uint8_t>(g_state->shift_flags.load());
 }
 
-bool PushKey(uint16_t key) {
-  MachineState* m = g_state;
-  while (m->key_lock.exchange(1, std::memory_order_acquire) != 0) sched_yield();
-  uint32_t tail = m->key_tail.load(), next = (tail + 1) % internal::kKeySlots;
-  bool stored = next != m->key_head.load();
-  if (stored) {
-    m->keys[tail] = key;
-    m->key_tail.store(next);
-  }
-  m->key_lock.store(0, std::memory_order_release);
-  if (stored) internal::SignalEvent();
-  return stored;
-}
+bool PushKey(uint16_t key) { return internal::PushKeyTo(g_state, key); }
 
 // ---- Timer ----
 

@@ -93,6 +93,23 @@ constexpr int kMouseHeight = 200;
 // Default palettes and the reset a mode set performs.
 void ResetVideo(MachineState* m, int mode);
 
+// A machine made for another process to run on (the rig's child): this
+// process keeps it apart from its own.
+struct MachineMap {
+  int fd = -1;
+  MachineState* state = nullptr;
+};
+MachineMap MakeMachine(bool virtual_clock);
+void FreeMachine(MachineMap* map);
+bool PushKeyTo(MachineState* m, uint16_t key);
+void SignalEventOn(MachineState* m);
+void MouseInputOn(MachineState* m, int x, int y, int buttons);
+// True when a program on the machine has settled into waiting since the
+// last event, so nothing will happen until input or time comes.
+inline bool ProgramIdle(const MachineState* m) {
+  return m->idle_seq.load() != 0 && m->idle_event.load() == m->event_seq.load();
+}
+
 // Maps a new machine (owner) or an inherited one. On a new one, `virtual_clock`
 // chooses the clock. Returns the descriptor of the memory file, or -1.
 int CreateMachine(bool virtual_clock);
@@ -140,6 +157,10 @@ void SetShiftFlags(uint8_t flags);
 // The EXEC wait and the rig turn the owner's waiting loop by hand.
 void ServiceOnce();
 void IdleOnce();
+// The parent's wait for a kit program it started: keeps the frontend going,
+// answers the in-process rig when the child waits for input. Returns the
+// wait status.
+int WaitForChild(int pid, int pidfd);
 
 // The colour a text attribute's 4-bit colour shows, through the attribute
 // controller's standard palette and the DAC, in 8-bit components.

@@ -26,7 +26,7 @@ enum class Sink { kNone, kWav, kSdl, kMemory };
 // (tests, tools and benchmarks; programs let the setting choose).
 void Open(Sink sink, std::string_view wav_path = {});
 Sink CurrentSink();
-// True when what is played can be heard or recorded (SDL device or WAV).
+// True when what is played can be heard or recorded (SDL device, WAV, memory).
 bool Audible();
 // Renders up to now (the machine calls this from its waiting points).
 void Sync();
