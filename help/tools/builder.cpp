@@ -186,25 +186,40 @@ std::string Utf(const char* utf8) {
   return out;
 }
 
-// Spanish description of a parameter kind of the command table.
-std::string KindText(char kind) {
+bool InClass(int code, std::initializer_list<int> codes) {
+  return std::find(codes.begin(), codes.end(), code & 0xFF) != codes.end();
+}
+
+bool IsLabelCommand(int code) {
+  const int low = code & 0xFF;
+  return InClass(code, {107, 108, 189, 190}) || (low >= 133 && low <= 154);
+}
+
+// Spanish description of a parameter of a command, by its kind.
+std::string KindText(int code, char kind) {
+  const int low = code & 0xFF;
   switch (kind) {
     case '1': return Utf("número 0-255");
     case '2': return Utf("número 0-254 (objeto, localidad...)");
     case '3': return Utf("número 0-65535");
-    case '4': return Utf("nombre (etiqueta o macro), hasta 5 letras");
+    case '4':
+      if (low == 183) return Utf("nombre de la macro, hasta 5 letras");
+      if (IsLabelCommand(code)) return Utf("etiqueta, hasta 5 letras");
+      return Utf("nombre, hasta 5 letras");
     case '5': return Utf("número de bit 0-15");
     case '6': return Utf("porcentaje 0-99");
-    case '7': return Utf("pila, cola, conjunto o memoria 1-4");
+    case '7':
+      if (InClass(code, {76, 199, 200})) return Utf("buffer de icono 1-4");
+      if (low < 51) return Utf("pila 1-4");
+      if (low == 56 || low == 57) return Utf("memoria 1-4");
+      if (low > 54) return Utf("conjunto 1-4");
+      return Utf("cola 1-4");
     case '8': return Utf("indicador 0-15");
     case '9': return Utf("0 ó 1");
     default: return Utf("sin comprobación");
   }
 }
 
-bool InClass(int code, std::initializer_list<int> codes) {
-  return std::find(codes.begin(), codes.end(), code & 0xFF) != codes.end();
-}
 
 std::string CommandTopic(const std::string& name) {
   return UpperAz(name).substr(0, kTopicNameLength);
@@ -222,47 +237,49 @@ SourcePage CommandPage(const Command& c, int list) {
     std::replace(upper.begin(), upper.end(), '\xA4', '\xA5');
     p.topics.push_back(upper);
   }
-  std::string head = " " + UpperAz(c.name);
+  std::string head = UpperAz(c.name);
   const std::string code = Utf("(código ") + std::to_string(c.code) + ")";
-  head += std::string(std::max<int>(2, 70 - static_cast<int>(head.size() + code.size())), ' ') + code;
+  head += std::string(std::max<int>(2, 68 - static_cast<int>(head.size() + code.size())), ' ') + code;
   p.lines.push_back(head);
   p.lines.push_back("");
-  for (const std::string& l : Wrap(c.meaning, kWrapColumns, " ")) p.lines.push_back(l);
+  for (const std::string& l : Wrap(c.meaning, kWrapColumns, "")) p.lines.push_back(l);
   p.lines.push_back("");
 
   const char count = c.signature.empty() ? '0' : c.signature[0];
   const int n = (count >= '0' && count <= '9') ? count - '0' : 0;
+  bool any_indirect = false;
   if (n == 0) {
-    p.lines.push_back(Utf(" Sin parámetros."));
+    p.lines.push_back(Utf("Sin parámetros."));
   } else {
-    p.lines.push_back(Utf(" Parámetros:"));
+    p.lines.push_back(Utf("Parámetros:"));
     for (int i = 1; i <= n; ++i) {
       const size_t kind_at = i == 3 ? std::string::npos : static_cast<size_t>(i);
       const char kind = i == 3 ? '1' : (kind_at < c.signature.size() ? c.signature[kind_at] : ' ');
       const bool direct_only = i <= 2 && static_cast<size_t>(i + 2) < c.signature.size() &&
                                c.signature[i + 2] == 'd';
-      std::string line = "   " + std::to_string(i) + ": " + KindText(kind);
+      std::string line = "  " + std::to_string(i) + ": " + KindText(c.code, kind);
       line += direct_only ? Utf("; sin @") : Utf("; admite @flag");
+      any_indirect = any_indirect || !direct_only;
       p.lines.push_back(line);
     }
     if (InClass(c.code, {58, 59, 172, 174, 183, 233})) {
-      p.lines.push_back(Utf(" El último parámetro puede omitirse: entonces vale 0."));
+      p.lines.push_back(Utf("El último parámetro puede omitirse: entonces vale 0."));
     }
   }
-  std::string see = Utf(" Véase |Comandos|, |") + ListTopic(list) + "|";
+  std::string see = Utf("Véase |Comandos|, |") + ListTopic(list) + "|";
   if (InClass(c.code, {93, 94, 95, 96, 97})) {
-    p.lines.push_back(Utf(" Termina la entrada. No se admite en una macro."));
+    p.lines.push_back(Utf("No se admite en una macro."));
     see += ", |Entradas|";
   }
-  if (InClass(c.code, {107, 108, 189, 190}) || (c.code >= 133 && c.code <= 154)) {
+  if (IsLabelCommand(c.code)) {
     see += ", |Etiquetas|";
   }
   if (c.code == 183) {
-    p.lines.push_back(Utf(" Sólo en procesos; la macro ha de estar compilada (.MCP)."));
+    p.lines.push_back(Utf("Sólo en procesos; la macro ha de estar compilada (.MCP)."));
     see += ", |Macros|";
   }
   if (c.code == 184) see += ", |Macros|";
-  if (n > 0) see += Utf(", |Indirección|");
+  if (any_indirect) see += Utf(", |Indirección|");
   p.lines.push_back("");
   p.lines.push_back(see + ".");
   return p;
@@ -279,7 +296,7 @@ SourcePage ListPage(const std::vector<Command>& commands, int list, int lists) {
   p.topics.push_back(ListTopic(list));
   const size_t first = static_cast<size_t>(list) * kCommandsPerList;
   const size_t last = std::min(commands.size(), first + kCommandsPerList);
-  p.lines.push_back(Utf(" Comandos, códigos ") + std::to_string(commands[first].code) + " a " +
+  p.lines.push_back(Utf("Comandos, códigos ") + std::to_string(commands[first].code) + " a " +
                     std::to_string(commands[last - 1].code));
   p.lines.push_back("");
   std::string row;
@@ -293,7 +310,7 @@ SourcePage ListPage(const std::vector<Command>& commands, int list, int lists) {
     }
   }
   p.lines.push_back("");
-  std::string moves = " |Comandos|";
+  std::string moves = "|Comandos|";
   if (list > 0) moves += "   |" + ListTopic(list - 1) + "| anterior";
   if (list + 1 < lists) moves += "   |" + ListTopic(list + 1) + "| siguiente";
   p.lines.push_back(moves);
@@ -305,28 +322,28 @@ SourcePage CommandsPage(const std::vector<Command>& commands, int lists) {
   p.origin = "command overview";
   p.topics.push_back("COMANDOS");
   for (const char* l : {
-           " Comandos del lenguaje",
+           "                    Comandos del lenguaje",
            "",
-           " Cada línea de instrucción, en una entrada o en una macro, empieza por",
-           " el nombre de un comando seguido de sus parámetros separados por",
-           " espacios:   let 10 5      get @3      write {Hola}",
-           " Un parámetro es un número (decimal, o hexadecimal tras $), una",
-           " |Constantes| o una palabra del vocabulario; @n toma el valor que",
-           " guarda el flag n (|Indirección|). Lo que sigue a ; es comentario.",
-           " En el editor, Ctrl+F1 sobre un comando muestra su página.",
+           "Cada línea de instrucción, en una entrada o en una macro, empieza por",
+           "el nombre de un comando seguido de sus parámetros separados por",
+           "espacios:   let 10 5      get @3      write {Hola}",
+           "Un parámetro es un número (decimal, o hexadecimal tras $), una",
+           "|Constantes| o una palabra del vocabulario; @n toma el valor que",
+           "guarda el flag n (|Indirección|). Lo que sigue a ; es comentario.",
+           "En el editor, Ctrl+F1 sobre un comando muestra su página.",
            ""}) {
     p.lines.push_back(Utf(l));
   }
   if (commands.empty()) {
-    p.lines.push_back(Utf(" La tabla de comandos no estaba disponible al construir la ayuda."));
+    p.lines.push_back(Utf("La tabla de comandos no estaba disponible al construir la ayuda."));
   } else {
-    p.lines.push_back(Utf(" Listas por código:"));
+    p.lines.push_back(Utf("Listas por código:"));
     std::string row;
     for (int list = 0; list < lists; ++list) {
       const size_t first = static_cast<size_t>(list) * kCommandsPerList;
       const size_t last = std::min(commands.size(), first + kCommandsPerList) - 1;
       std::string range = std::to_string(commands[first].code) + "-" + std::to_string(commands[last].code);
-      row += Padded("  |" + ListTopic(list) + "| " + range, 22);
+      row += Padded("|" + ListTopic(list) + "| " + range, 22);
       if (list % 3 == 2 || list + 1 == lists) {
         while (!row.empty() && row.back() == ' ') row.pop_back();
         p.lines.push_back(row);
@@ -335,7 +352,7 @@ SourcePage CommandsPage(const std::vector<Command>& commands, int lists) {
     }
   }
   p.lines.push_back("");
-  p.lines.push_back(Utf(" Véase |Lenguaje|, |Entradas|, |Macros|."));
+  p.lines.push_back(Utf("Véase |Lenguaje|, |Entradas|, |Macros|."));
   return p;
 }
 
