@@ -1,0 +1,46 @@
+// The music player's song in memory and its timer handler: each channel
+// with an instrument loops over its SBM event records, a countdown of timer
+// ticks per record.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace music {
+
+struct Event {
+  uint16_t duration;  // hundredths of a tick
+  uint8_t block;
+  uint8_t note;
+};
+
+struct PlayerChannel {
+  std::vector<Event> events;  // circular: after the last comes the first
+  size_t cursor = 0;
+  uint32_t countdown = 1;
+  bool sounding = false;
+};
+
+struct Player {
+  std::array<uint8_t, 9> instruments{};
+  std::array<PlayerChannel, 9> channels;
+  // Both are set once the handler is installed; it does nothing before.
+  bool playing = false;
+  bool handler_installed = false;
+};
+
+// Takes an SBM file as the player reads it: the 48-byte header (its first
+// bytes are not checked), then the records strictly in file order from byte
+// 48, each instrumented channel taking as many as lie between its offset and
+// the next instrumented channel's offset (the file's end for the last),
+// stopping at the end of the file. False when the header itself is short.
+bool ReadSbm(const std::vector<uint8_t>& file, Player* player);
+
+// One timer tick: counts every instrumented channel down and, at 0, keys
+// off the sounding note and plays the record under the cursor.
+void PlayerTick(Player& player);
+// Keys off every sounding channel (after the handler is removed).
+void PlayerStop(Player& player);
+
+}  // namespace music
