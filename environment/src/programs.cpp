@@ -3,9 +3,18 @@
 #include "environment/actions.h"
 
 namespace vxr {
+namespace {
+
+ProgramRun NoLoader(std::string_view program, std::string_view command_line) { return {}; }
+
+ProgramStarter g_starter = NoLoader;
+
+}  // namespace
 
 ProgramRun StartProgram(std::string_view program, std::string_view command_line) {
-  return {};
+  return g_starter(program, command_line);
 }
+
+void SetProgramStarter(ProgramStarter starter) { g_starter = starter ? starter : NoLoader; }
 
 }  // namespace vxr

@@ -153,6 +153,8 @@ void SetFreeSpaceProbe(FreeSpaceProbe probe) { g_free_space = probe ? probe : Re
 
 int RunEnvironment() {
   g_in_fatal_error = false;
+  Run() = RunState{};
+  ResetSaverSequence();
   try {
     tk::StartToolkit();
     WritableDirectoryTest();

@@ -14,6 +14,9 @@ struct ProgramRun {
   int exit_status = 0;
 };
 ProgramRun StartProgram(std::string_view program, std::string_view command_line);
+// Tests watch the starts through their own starter; null puts the loader back.
+using ProgramStarter = ProgramRun (*)(std::string_view program, std::string_view command_line);
+void SetProgramStarter(ProgramStarter starter);
 
 // Help on a topic; returns at once while the help files are missing.
 void RunHelp(std::string_view topic);
