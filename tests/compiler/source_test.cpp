@@ -1,0 +1,157 @@
+// Source lines as the compiler reads them: comments, leading spaces, line
+// counting, the 255-character cut, the end of the text, and the folding.
+#include "source.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dbfiles.h"
+#include "test_dir.h"
+
+namespace {
+
+using vxk::SourceReader;
+
+struct Line {
+  std::string text;
+  int number;
+  friend bool operator==(const Line&, const Line&) = default;
+};
+
+std::vector<Line> SourceLines(const std::string& bytes) {
+  SourceReader r;
+  r.OpenBytes(bytes);
+  std::vector<Line> out;
+  std::string line;
+  while (r.ReadLine(&line)) out.push_back({line, r.line()});
+  EXPECT_TRUE(line.empty());
+  return out;
+}
+
+TEST(SourceReader, CommentsSpacesAndLineNumbers) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<Line> lines;
+  } cases[] = {
+      {"blank and comment lines count", "\r\n; nota\r\n  let 1 2 ; x\r\n",
+       {{"let 1 2 ", 3}}},
+      {"only spaces go, tabs stay", "\t let\r\n   ;\r\n  \tx  \r\n", {{"\t let", 1}, {"\tx  ", 3}}},
+      {"semicolon inside text", "write {Hola; amigo}\n", {{"write {Hola", 1}}},
+      {"lone LF and CR LF mix", "a\nb\r\nc", {{"a", 1}, {"b", 2}, {"c", 3}}},
+      {"Ctrl-Z ends the text", "a\r\n\x1A" "b\r\n", {{"a", 1}}},
+      {"Ctrl-Z inside a line", "ab\x1A" "cd\r\n", {{"ab", 1}}},
+      {"nothing", "", {}},
+      {"first byte Ctrl-Z", "\x1A" "let\r\n", {}},
+      {"trailing blank lines", "x\r\n\r\n\r\n", {{"x", 1}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SourceLines(c.bytes), c.lines) << c.name;
+}
+
+TEST(SourceReader, LinesAreCutTo255BeforeTheCommentIsLookedFor) {
+  std::string long_line = "x" + std::string(253, 'a') + "b" + "c;def" + std::string(300, 'z');
+  auto lines = SourceLines(long_line + "\r\nnext\r\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].text.size(), 255u);
+  EXPECT_EQ(lines[0].text.back(), 'b');
+  EXPECT_EQ(lines[1], (Line{"next", 2}));
+
+  // A line of exactly 255 characters keeps them all, whatever its line end.
+  std::string exact(255, 'q');
+  for (const char* end : {"\r\n", "\n", ""}) {
+    auto got = SourceLines(exact + end);
+    ASSERT_EQ(got.size(), 1u) << end;
+    EXPECT_EQ(got[0].text, exact);
+  }
+}
+
+TEST(SourceReader, EndOfTextAsTheCompilerTestsIt) {
+  SourceReader r;
+  std::string line;
+  r.OpenBytes("\\NOMBRE\r\n");
+  EXPECT_FALSE(r.AtEnd());
+  EXPECT_TRUE(r.ReadLine(&line));
+  EXPECT_TRUE(r.AtEnd()) << "the last line leaves the source at its end";
+
+  r.OpenBytes("\\NOMBRE\r\n\r\n");
+  EXPECT_TRUE(r.ReadLine(&line));
+  EXPECT_FALSE(r.AtEnd()) << "a blank line is still to come";
+  EXPECT_FALSE(r.ReadLine(&line));
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(r.line(), 2);
+  EXPECT_TRUE(r.AtEnd());
+
+  r.OpenBytes("x\r\n\x1A\x1A");
+  EXPECT_TRUE(r.ReadLine(&line));
+  EXPECT_TRUE(r.AtEnd());
+}
+
+TEST(SourceReader, PhysicalLinesAreTakenUnchanged) {
+  SourceReader r;
+  r.OpenBytes("write {a ; b\r\n  c ;d}\r\n\r\n");
+  std::string line;
+  ASSERT_TRUE(r.ReadLine(&line));
+  EXPECT_EQ(line, "write {a ");
+  ASSERT_TRUE(r.ReadPhysicalLine(&line));
+  EXPECT_EQ(line, "  c ;d}");
+  ASSERT_TRUE(r.ReadPhysicalLine(&line));
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(r.line(), 3);
+  EXPECT_FALSE(r.ReadPhysicalLine(&line));
+  EXPECT_EQ(r.line(), 3);
+}
+
+class SourceFileTest : public TempDirTest {};
+
+TEST_F(SourceFileTest, LinesAcrossReadBlocks) {
+  // Lines of 99 characters, so line ends fall on every position around the
+  // 64 KiB read blocks, and one long line straddles a block end.
+  std::string bytes;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 1400; ++i) {
+    std::string l = std::to_string(i) + std::string(96 - std::to_string(i).size(), 'k') + "  ";
+    if (i == 655) l = std::string(1000, 'L');
+    expected.push_back(i == 655 ? std::string(255, 'L') : l);
+    bytes += l + (i % 2 ? "\r\n" : "\n");
+  }
+  WriteRaw("BIG.VXR", bytes);
+  SourceReader r;
+  ASSERT_EQ(r.Open("BIG.VXR"), 0);
+  std::string line;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_TRUE(r.ReadPhysicalLine(&line)) << i;
+    ASSERT_EQ(line, expected[i]) << i;
+  }
+  EXPECT_TRUE(r.AtEnd());
+  EXPECT_EQ(r.line(), 1400);
+}
+
+TEST(Folding, SpanishFoldingTable) {
+  const std::pair<uint8_t, uint8_t> changed[] = {
+      {'A', 'a'}, {'Z', 'z'},   {0xA5, 0xA4}, {0x80, 0x87}, {0xA0, 'a'}, {0x82, 'e'},
+      {0x90, 'e'}, {0xA1, 'i'}, {0xA2, 'o'},  {0xA3, 'u'},  {0x81, 'u'}, {0x9A, 'u'},
+  };
+  for (auto [from, to] : changed) EXPECT_EQ(vxk::kFoldTable[from], to) << int(from);
+  for (int b = 0; b < 256; ++b) {
+    bool listed = false;
+    for (auto [from, to] : changed) listed |= from == b;
+    listed |= b >= 'A' && b <= 'Z';
+    if (!listed) {
+      EXPECT_EQ(vxk::kFoldTable[b], b) << b;
+    }
+  }
+  // Á, Í, Ó, Ú (B5, D6, E0, E9), ñ, ç and the lower-case letters stay.
+  for (int b : {0xB5, 0xD6, 0xE0, 0xE9, 0xA4, 0x87, int('a'), int('@'), int(' ')})
+    EXPECT_EQ(vxk::kFoldTable[b], b);
+
+  std::string s = "WRITE {Caf\x90 Ni\xA5o}";
+  vxk::FoldPrefix(&s, 5);
+  EXPECT_EQ(s, "write {Caf\x90 Ni\xA5o}");
+  vxk::FoldText(&s);
+  EXPECT_EQ(s, "write {cafe ni\xA4o}");
+}
+
+}  // namespace
