@@ -4,8 +4,24 @@
 #include "environment/newproject.h"
 #include "environment/startup.h"
 #include "pc/dos.h"
+#include "pc/exec.h"
 #include "pc/machine.h"
 #include "pc/out.h"
+
+namespace {
+
+int NewProjectCommand(const std::string& directory) {
+  vxr::NewProjectReport report = vxr::NewProject(directory, pc::exec::InstallDirectory());
+  for (const std::string& name : report.copied) pc::OutLine(directory + "\\" + name);
+  if (report.error != pc::dos::kOk) {
+    pc::OutLine("Error " + std::to_string(report.error) + " al crear " + directory);
+    return report.error;
+  }
+  pc::OutLine("Proyecto creado en " + directory + ".");
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> words = pc::dos::CommandWords(argc, argv);
@@ -14,17 +30,12 @@ int main(int argc, char** argv) {
       pc::OutLine("Uso: vxr --new DIRECTORIO");
       return 1;
     }
-    vxr::NewProjectReport report =
-        vxr::NewProject(words[1], vxr::KitDirectoryFrom(argc > 0 ? argv[0] : nullptr));
-    for (const std::string& name : report.copied) pc::OutLine(words[1] + "\\" + name);
-    if (report.error != pc::dos::kOk) {
-      pc::OutLine("Error " + std::to_string(report.error) + " al crear " + words[1]);
-      return report.error;
-    }
-    pc::OutLine("Proyecto creado en " + words[1] + ".");
-    return 0;
+    return NewProjectCommand(words[1]);
   }
-  if (!pc::StartMachine()) return 1;
+  if (!pc::StartMachine()) {
+    pc::OutLine("VXR necesita un terminal de al menos 80x25.");
+    return 1;
+  }
   int code = vxr::RunEnvironment();
   pc::StopMachine();
   return code;

@@ -79,11 +79,4 @@ NewProjectReport NewProject(const std::string& directory, const std::string& kit
   return report;
 }
 
-std::string KitDirectoryFrom(const char* argv0) {
-  std::string path = argv0 != nullptr ? argv0 : "";
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace vxr

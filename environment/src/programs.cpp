@@ -1,13 +1,22 @@
-// Starting other programs. The machine has no program loader yet, so every
-// start fails the way a missing program did on DOS: silently.
+// Starting other programs through the machine's EXEC. A program that cannot
+// be started is not reported: the caller goes on as after a normal return.
 #include "environment/actions.h"
+#include "pc/exec.h"
 
 namespace vxr {
 namespace {
 
-ProgramRun NoLoader(std::string_view program, std::string_view command_line) { return {}; }
+ProgramRun Exec(std::string_view program, std::string_view command_line) {
+  pc::exec::Result r = pc::exec::Run(program, command_line);
+  ProgramRun run;
+  run.started = r.how != pc::exec::Ending::kNotStarted;
+  // The DOS exit status: the code, with the termination kind above it.
+  if (r.how == pc::exec::Ending::kExited) run.exit_status = r.exit_code;
+  else if (r.how == pc::exec::Ending::kSignalled) run.exit_status = 0x100 | r.signal;
+  return run;
+}
 
-ProgramStarter g_starter = NoLoader;
+ProgramStarter g_starter = Exec;
 
 }  // namespace
 
@@ -15,6 +24,6 @@ ProgramRun StartProgram(std::string_view program, std::string_view command_line)
   return g_starter(program, command_line);
 }
 
-void SetProgramStarter(ProgramStarter starter) { g_starter = starter ? starter : NoLoader; }
+void SetProgramStarter(ProgramStarter starter) { g_starter = starter ? starter : Exec; }
 
 }  // namespace vxr

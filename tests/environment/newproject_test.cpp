@@ -49,11 +49,4 @@ TEST_F(NewProjectTest, EmptyKitStillGivesADirectoryWithAdv) {
   EXPECT_TRUE(r.copied.empty());
 }
 
-TEST(KitDirectory, FolderOfTheProgramPath) {
-  EXPECT_EQ(vxr::KitDirectoryFrom("/opt/kit/vxr"), "/opt/kit");
-  EXPECT_EQ(vxr::KitDirectoryFrom("build/kit/vxr"), "build/kit");
-  EXPECT_EQ(vxr::KitDirectoryFrom("vxr"), ".");
-  EXPECT_EQ(vxr::KitDirectoryFrom("/vxr"), "/");
-}
-
 }  // namespace

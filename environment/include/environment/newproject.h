@@ -13,8 +13,4 @@ struct NewProjectReport {
 };
 NewProjectReport NewProject(const std::string& directory, const std::string& kit_directory);
 
-// The kit's directory as the program was started: the folder part of its
-// path, or the current directory when it was found along the search path.
-std::string KitDirectoryFrom(const char* argv0);
-
 }  // namespace vxr
