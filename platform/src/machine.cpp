@@ -138,11 +138,16 @@ uint64_t UnitsToNextTick() {
   return internal::kUnitsPerTick - u % internal::kUnitsPerTick;
 }
 
+int FrontendTimeout(int timeout_ms) {
+  int wake = g_frontend != nullptr ? g_frontend->WakeWithinMs() : -1;
+  return wake >= 0 && (timeout_ms < 0 || wake < timeout_ms) ? wake : timeout_ms;
+}
+
 // Sleeps until an event or at most timeout_ms, whichever comes first.
 void SleepForEvent(uint32_t seen_event, int timeout_ms) {
   if (g_owner && g_frontend != nullptr && g_frontend->InputFd() >= 0) {
     pollfd p{g_frontend->InputFd(), POLLIN, 0};
-    poll(&p, 1, timeout_ms);
+    poll(&p, 1, FrontendTimeout(timeout_ms));
     return;
   }
   internal::FutexWait(&g_state->event_seq, seen_event, timeout_ms);
@@ -570,7 +575,7 @@ void Delay(int ms) {
     }
     if (g_owner && g_frontend != nullptr && g_frontend->InputFd() >= 0) {
       pollfd p{g_frontend->InputFd(), POLLIN, 0};
-      poll(&p, 1, static_cast<int>((left + 999999) / 1000000));
+      poll(&p, 1, FrontendTimeout(static_cast<int>((left + 999999) / 1000000)));
     } else {
       SleepNs(left);
     }
@@ -614,6 +619,7 @@ void NoSound() { g_state->speaker_hz.store(0); }
 bool MousePresent() {
   MachineState* m = g_state;
   if (m->mouse_present.load() == 0) return false;
+  m->mouse_wanted.store(1);
   m->mouse_shown.store(0);
   m->mouse_min_x.store(0);
   m->mouse_max_x.store(internal::kMouseWidth - 1);

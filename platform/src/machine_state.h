@@ -71,6 +71,7 @@ struct MachineState {
   std::atomic<uint32_t> mouse_buttons;
   std::atomic<int32_t> mouse_min_x, mouse_max_x, mouse_min_y, mouse_max_y;
   std::atomic<uint32_t> mouse_seq;
+  std::atomic<uint32_t> mouse_wanted;  // a program reset the driver: report the mouse
 
   // ---- speaker ----
   std::atomic<uint32_t> speaker_hz;
@@ -129,6 +130,9 @@ class Frontend {
   virtual void Pump() = 0;
   // A descriptor to sleep on for input, or -1.
   virtual int InputFd() const { return -1; }
+  // How soon the frontend needs another Pump though no input comes (a lone
+  // Esc waiting for its timeout), or -1.
+  virtual int WakeWithinMs() const { return -1; }
   // Gives the terminal to another program and takes it back.
   virtual void Suspend() {}
   virtual void Resume() {}

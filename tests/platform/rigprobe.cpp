@@ -2,6 +2,8 @@
 //   rigprobe echo   shows each key read; c starts "RIGPROBE.EXE child" and
 //                   shows its exit code; t hooks the timer and waits for a
 //                   key; m shows the mouse; Esc ends with exit code 7.
+//   rigprobe keys   logs every key and mouse change as hex on the screen,
+//                   with the darker blue of the environment; q ends.
 //   rigprobe child  draws on the screen it was given, puts Alt-P back into
 //                   the keyboard buffer, ends with exit code 3.
 #include <cstdio>
@@ -39,6 +41,29 @@ int main(int argc, char** argv) {
     Show(3, "HIJO VIO " + std::string(reinterpret_cast<const char*>(pc::TextMemory()), 1));
     pc::PushKey(0x1900);
     return 3;
+  }
+  if (mode == "keys") {
+    pc::SetDac(1, 0, 0, 20);
+    pc::console::TextAttr(0x1F);
+    pc::console::ClrScr();
+    pc::console::Write("LISTO ");
+    bool mouse = pc::MousePresent();
+    int last_b = 0;
+    for (;;) {
+      uint16_t key = 0;
+      if (pc::KeyWaiting(&key)) {
+        pc::ReadKey();
+        if (key == 0x1071) return 0;  // q
+        pc::console::Write(Hex(key) + " ");
+      }
+      if (mouse) {
+        int x, y, b;
+        pc::MouseState(&x, &y, &b);
+        if (b != last_b) pc::console::Write("M" + std::to_string(x) + "," + std::to_string(y) + "," +
+                                            std::to_string(b) + " ");
+        last_b = b;
+      }
+    }
   }
   pc::SetCursorType(0x2000);
   pc::console::TextAttr(0x1F);

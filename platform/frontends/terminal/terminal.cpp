@@ -1,8 +1,229 @@
-// The terminal frontend.
+// The terminal frontend: the machine's screen on the alternate screen of
+// the terminal, keys and mouse from its input. The terminal is given back as
+// found on every way out: a normal end, a run-time error, SIGTERM, SIGHUP,
+// a crash.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "../../src/machine_state.h"
+#include "decoder.h"
+#include "renderer.h"
 
 namespace pc::internal {
+namespace {
 
-Frontend* StartTerminalFrontend() { return nullptr; }
+// Every richer mode is asked for: terminals ignore what they do not know.
+constexpr char kEnter[] =
+    "\x1b[?1049h"   // alternate screen
+    "\x1b[?7l"      // no autowrap: the last column stays put
+    "\x1b[?25l"     // cursor hidden until the machine shows it
+    "\x1b[?2004h"   // bracketed paste
+    "\x1b[?1036h"   // metaSendsEscape: Alt as an Esc prefix
+    "\x1b[>4;2m"    // modifyOtherKeys level 2
+    "\x1b[>1u"      // kitty keyboard: disambiguate
+    "\x1b[0m\x1b[H\x1b[2J";
+constexpr char kMouseOn[] = "\x1b[?1002h\x1b[?1006h";
+constexpr char kLeave[] =
+    "\x1b[<u\x1b[>4m\x1b[?1036l\x1b[?2004l\x1b[?1006l\x1b[?1002l"
+    "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr int kEscTimeoutMs = 30;
+
+// What a signal handler needs to give the terminal back.
+int g_tty_out = -1;
+int g_tty_in = -1;
+termios g_saved{};
+volatile sig_atomic_t g_active = 0;
+volatile sig_atomic_t g_resized = 0;
+
+void WriteAll(int fd, const char* data, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, data, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, 100);
+      continue;
+    }
+    if (w <= 0) return;
+    data += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+void RestoreTerminal() {
+  if (!g_active) return;
+  g_active = 0;
+  WriteAll(g_tty_out, kLeave, sizeof kLeave - 1);
+  tcsetattr(g_tty_in, TCSAFLUSH, &g_saved);
+}
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                                 SIGBUS,  SIGFPE, SIGILL, SIGABRT, SIGPIPE};
+
+void OnFatalSignal(int sig) {
+  RestoreTerminal();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OnResize(int) { g_resized = 1; }
+
+uint64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec / 1000000);
+}
+
+class TerminalFrontend : public Frontend {
+ public:
+  bool Start() {
+    g_tty_in = STDIN_FILENO;
+    g_tty_out = STDOUT_FILENO;
+    if (tcgetattr(g_tty_in, &g_saved) != 0) return false;
+    decoder_.erase = g_saved.c_cc[VERASE] == 8 ? 8 : 0x7F;
+    struct sigaction sa {};
+    sa.sa_handler = OnFatalSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : kFatalSignals) sigaction(sig, &sa, nullptr);
+    sa.sa_handler = OnResize;  // no SA_RESTART: a wait wakes up to redraw
+    sigaction(SIGWINCH, &sa, nullptr);
+    Enter();
+    return true;
+  }
+
+  void Pump() override {
+    MachineState* m = State();
+    if (m == nullptr || !g_active) return;
+    ReadInput(m);
+    if (!mouse_on_ && m->mouse_wanted.load() != 0) {
+      mouse_on_ = true;
+      Write(kMouseOn);
+    }
+    Draw(m);
+  }
+
+  int InputFd() const override { return g_active ? g_tty_in : -1; }
+  int WakeWithinMs() const override { return input_.empty() ? -1 : kEscTimeoutMs; }
+
+  void Suspend() override {
+    if (!g_active) return;
+    RestoreTerminal();
+  }
+
+  void Resume() override {
+    if (g_active) return;
+    Enter();
+    Pump();
+  }
+
+  void Stop() override {
+    RestoreTerminal();
+    signal(SIGWINCH, SIG_DFL);
+    for (int sig : kFatalSignals) signal(sig, SIG_DFL);
+  }
+
+  void Bell() override {
+    uint64_t now = NowMs();
+    if (now - last_bell_ms_ < 100) return;
+    last_bell_ms_ = now;
+    Write("\a");
+  }
+
+ private:
+  void Enter() {
+    termios raw = g_saved;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(g_tty_in, TCSAFLUSH, &raw);
+    g_active = 1;
+    Write(kEnter);
+    if (mouse_on_) Write(kMouseOn);
+    renderer_.Invalidate();
+    g_resized = 1;
+  }
+
+  void Write(const std::string& s) { WriteAll(g_tty_out, s.data(), s.size()); }
+
+  void ReadInput(MachineState* m) {
+    char buf[512];
+    for (;;) {
+      ssize_t n = read(g_tty_in, buf, sizeof buf);
+      if (n > 0) {
+        input_.append(buf, static_cast<size_t>(n));
+        last_input_ms_ = NowMs();
+        continue;
+      }
+      break;
+    }
+    if (input_.empty()) return;
+    bool final = NowMs() - last_input_ms_ >= kEscTimeoutMs;
+    std::vector<pc::terminal::InputEvent> events;
+    size_t used = pc::terminal::Decode(input_, final, &decoder_, &events);
+    input_.erase(0, used);
+    for (const auto& e : events) {
+      if (e.kind == pc::terminal::InputEvent::kMouse) {
+        MouseInputOn(m, e.column * 8, e.row * 8, e.buttons);
+      } else {
+        m->shift_flags.store(e.shift);
+        PushKeyTo(m, e.key);  // a full buffer drops the key, as the BIOS did
+      }
+    }
+  }
+
+  void Draw(MachineState* m) {
+    if (g_resized) {
+      g_resized = 0;
+      winsize ws{};
+      if (ioctl(g_tty_out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) {
+        too_small_ = ws.ws_col < kTextColumns || ws.ws_row < kTextRows;
+        char msg[200];
+        std::snprintf(msg, sizeof msg,
+                      "\x1b[0m\x1b[H\x1b[2J\x1b[?25l"
+                      "Hace falta una ventana de al menos 80x25 caracteres; esta tiene %dx%d.\r\n"
+                      "Agrande la ventana para seguir.",
+                      ws.ws_col, ws.ws_row);
+        Write(too_small_ ? msg : "\x1b[0m\x1b[H\x1b[2J");
+        renderer_.Invalidate();
+      }
+    }
+    if (too_small_) return;
+    pc::terminal::Snapshot(m, &frame_);
+    std::string out = renderer_.Render(frame_);
+    if (!out.empty()) Write(out);
+  }
+
+  pc::terminal::Renderer renderer_;
+  pc::terminal::Frame frame_;
+  pc::terminal::DecoderState decoder_;
+  std::string input_;
+  uint64_t last_input_ms_ = 0;
+  uint64_t last_bell_ms_ = 0;
+  bool mouse_on_ = false;
+  bool too_small_ = false;
+};
+
+}  // namespace
+
+Frontend* StartTerminalFrontend() {
+  static TerminalFrontend frontend;
+  if (!frontend.Start()) return nullptr;
+  return &frontend;
+}
 
 }  // namespace pc::internal

@@ -1,0 +1,159 @@
+#include "renderer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "../../src/machine_state.h"
+#include "pc/cp850.h"
+
+namespace pc::terminal {
+namespace {
+
+bool Blank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 0xFF; }
+
+// Blanks show only their background: the foreground does not matter.
+bool SameLook(const Cell& a, const Cell& b) {
+  if (Blank(a.ch) && Blank(b.ch)) return std::memcmp(a.bg, b.bg, 3) == 0;
+  return a == b;
+}
+
+void Append(std::string* out, const char* fmt, int a, int b = 0, int c = 0) {
+  char buf[32];
+  int n = std::snprintf(buf, sizeof buf, fmt, a, b, c);
+  out->append(buf, static_cast<size_t>(n));
+}
+
+constexpr int kEraseRun = 8;  // from here on erasing beats writing spaces
+
+}  // namespace
+
+void Snapshot(const internal::MachineState* m, Frame* frame) {
+  bool on = m->display_on.load() != 0;
+  uint32_t mode = m->video_mode.load();
+  frame->cursor_visible = false;
+  if (!on) {
+    for (auto& row : frame->cells)
+      for (auto& cell : row) cell = Cell{};
+    return;
+  }
+  if (mode == 0x13) {
+    // Each cell: an upper half block, its top 4x4 pixels in the foreground
+    // and its bottom 4x4 in the background.
+    for (int r = 0; r < kTextRows; ++r)
+      for (int c = 0; c < kTextColumns; ++c) {
+        Cell& cell = frame->cells[r][c];
+        cell.ch = 0xDF;
+        for (int half = 0; half < 2; ++half) {
+          int sum[3] = {0, 0, 0};
+          for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) {
+              uint8_t p = m->frame[(r * 8 + half * 4 + y) * kFrameWidth + c * 4 + x];
+              for (int k = 0; k < 3; ++k) sum[k] += m->dac[p][k];
+            }
+          uint8_t* out = half == 0 ? cell.fg : cell.bg;
+          for (int k = 0; k < 3; ++k) {
+            int v = sum[k] / 16;
+            out[k] = static_cast<uint8_t>((v << 2) | (v >> 4));
+          }
+        }
+      }
+    return;
+  }
+  uint8_t rgb[16][3];
+  for (int i = 0; i < 16; ++i) internal::TextColourRgb(m, i, rgb[i]);
+  for (int r = 0; r < kTextRows; ++r)
+    for (int c = 0; c < kTextColumns; ++c) {
+      const uint8_t* t = m->text + (r * kTextColumns + c) * 2;
+      Cell& cell = frame->cells[r][c];
+      cell.ch = t[0];
+      std::memcpy(cell.fg, rgb[t[1] & 15], 3);
+      std::memcpy(cell.bg, rgb[(t[1] >> 4) & 7], 3);  // bit 7 blinks; not shown
+    }
+  uint32_t shape = m->cursor_shape.load();
+  frame->cursor_visible = (shape & 0x2000) == 0 && ((shape >> 8) & 0x1F) <= (shape & 0x1F);
+  frame->cursor_row = static_cast<int>(m->cursor_row.load());
+  frame->cursor_column = static_cast<int>(m->cursor_column.load());
+}
+
+void Renderer::MoveTo(int row, int column, std::string* out) {
+  if (row == row_ && column == column_) return;
+  if (row == row_ && column_ >= 0 && column > column_) {
+    int n = column - column_;
+    if (n == 1) out->append("\x1b[C");
+    else Append(out, "\x1b[%dC", n);
+  } else if (column == 0) {
+    Append(out, "\x1b[%dH", row + 1);
+  } else {
+    Append(out, "\x1b[%d;%dH", row + 1, column + 1);
+  }
+  row_ = row;
+  column_ = column;
+}
+
+void Renderer::Colours(const Cell& cell, bool need_fg, std::string* out) {
+  bool fg = need_fg && (!fg_known_ || std::memcmp(fg_, cell.fg, 3) != 0);
+  bool bg = !bg_known_ || std::memcmp(bg_, cell.bg, 3) != 0;
+  if (!fg && !bg) return;
+  out->append("\x1b[");
+  if (fg) Append(out, "38;2;%d;%d;%d", cell.fg[0], cell.fg[1], cell.fg[2]);
+  if (fg && bg) out->push_back(';');
+  if (bg) Append(out, "48;2;%d;%d;%d", cell.bg[0], cell.bg[1], cell.bg[2]);
+  out->push_back('m');
+  if (fg) {
+    std::memcpy(fg_, cell.fg, 3);
+    fg_known_ = true;
+  }
+  std::memcpy(bg_, cell.bg, 3);
+  bg_known_ = true;
+}
+
+std::string Renderer::Render(const Frame& frame) {
+  std::string out;
+  if (!valid_) {
+    out = "\x1b[0m";
+    fg_known_ = bg_known_ = false;
+    row_ = column_ = -1;
+    cursor_shown_ = true;  // force a decision below
+  }
+  for (int r = 0; r < kTextRows; ++r) {
+    const Cell* row = frame.cells[r];
+    Cell* sent = sent_.cells[r];
+    for (int c = 0; c < kTextColumns;) {
+      if (valid_ && SameLook(row[c], sent[c])) {
+        ++c;
+        continue;
+      }
+      // A run of blanks of one background: erase instead of writing spaces.
+      int end = c;
+      while (end < kTextColumns && Blank(row[end].ch) && std::memcmp(row[end].bg, row[c].bg, 3) == 0) ++end;
+      if (end - c >= kEraseRun || (end == kTextColumns && end > c)) {
+        MoveTo(r, c, &out);
+        Colours(row[c], false, &out);
+        if (end == kTextColumns) out.append("\x1b[K");
+        else Append(&out, "\x1b[%dX", end - c);
+        for (int k = c; k < end; ++k) sent[k] = row[k];
+        c = end;
+        continue;
+      }
+      MoveTo(r, c, &out);
+      Colours(row[c], !Blank(row[c].ch), &out);
+      out += Blank(row[c].ch) ? " " : cp850::ToUtf8(row[c].ch);
+      sent[c] = row[c];
+      // Autowrap is off: at the last column the cursor stays put.
+      column_ = c + 1 < kTextColumns ? c + 1 : -1;
+      ++c;
+    }
+  }
+  if (frame.cursor_visible) {
+    MoveTo(frame.cursor_row, frame.cursor_column, &out);
+    if (!cursor_shown_) out.append("\x1b[?25h");
+  } else if (cursor_shown_) {
+    out.append("\x1b[?25l");
+  }
+  cursor_shown_ = frame.cursor_visible;
+  sent_.cursor_visible = frame.cursor_visible;
+  valid_ = true;
+  return out;
+}
+
+}  // namespace pc::terminal

@@ -1,0 +1,90 @@
+// End to end: a program on the terminal frontend inside a real terminal
+// (tmux), keys sent as a user's terminal sends them, the screen read back.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string Capture(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
+
+class TmuxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    socket_ = "kit-test-" + std::to_string(getpid());
+  }
+  void TearDown() override { Run("kill-server 2>/dev/null"); }
+  int Run(const std::string& args) { return system(("tmux -L " + socket_ + " " + args).c_str()); }
+  std::string Pane(bool escapes = false) {
+    return Capture("tmux -L " + socket_ + " capture-pane -p " + (escapes ? "-e " : "") + "-t t");
+  }
+  // Waits (up to 5 s) until the pane shows `text`.
+  bool WaitFor(const std::string& text) {
+    for (int i = 0; i < 250; ++i) {
+      if (Pane().find(text) != std::string::npos) return true;
+      usleep(20000);
+    }
+    return false;
+  }
+  void Keys(const std::string& keys) {
+    Run("send-keys -t t " + keys);
+    usleep(60000);  // longer than the lone-Esc timeout, so each key stands alone
+  }
+  std::string socket_;
+};
+
+TEST_F(TmuxTest, KeysMouseColoursAndRestoreInARealTerminal) {
+  std::string probe = std::string(KIT_BIN_DIR) + "/rigprobe keys";
+  ASSERT_EQ(Run("-f /dev/null new-session -d -s t -x 100 -y 30 \"" + probe +
+                "; echo ENDED \\$?; sleep 60\""),
+            0);
+  ASSERT_TRUE(WaitFor("LISTO")) << Pane();
+  for (const char* k : {"M-p", "F5", "C-F1", "BTab", "C-Left", "C-NPage", "BSpace", "C-h", "Escape"}) Keys(k);
+  Keys("-l ñ");
+  Keys("-l '\x1b[<0;5;3M'");  // an SGR click at column 5, row 3
+  Keys("-l '\x1b[<0;5;3m'");
+  const char* expected =
+      "LISTO 1900 3F00 5E00 0F00 7300 7600 0E08 0E7F 011B 27A4 M32,16,1 M32,16,0";
+  ASSERT_TRUE(WaitFor(expected)) << Pane();
+  // 24-bit colour from the attribute through the DAC: the program's darker blue.
+  EXPECT_NE(Pane(true).find("48;2;0;0;81m"), std::string::npos) << Pane(true);
+  Keys("q");
+  ASSERT_TRUE(WaitFor("ENDED 0")) << Pane();
+  // Back on the normal screen: the program's screen is gone.
+  EXPECT_EQ(Pane().find("LISTO"), std::string::npos) << Pane();
+}
+
+TEST_F(TmuxTest, TerminalIsRestoredWhenKilledAndTooSmallIsSaid) {
+  std::string probe = std::string(KIT_BIN_DIR) + "/rigprobe keys";
+  ASSERT_EQ(Run("-f /dev/null new-session -d -s t -x 60 -y 20 \"" + probe +
+                "; echo ENDED \\$?; stty -a | grep -o -- '-\\?icanon' ; sleep 60\""),
+            0);
+  ASSERT_TRUE(WaitFor("80x25")) << Pane();
+  Run("resize-window -t t -x 100 -y 30");
+  ASSERT_TRUE(WaitFor("LISTO")) << Pane();
+  // The program is the only child of the pane's shell.
+  std::string shell = Capture("tmux -L " + socket_ + " display -p -t t '#{pane_pid}'");
+  pid_t pid = static_cast<pid_t>(std::stol(Capture("pgrep -P " + shell)));
+  ASSERT_GT(pid, 1);
+  kill(pid, SIGTERM);
+  ASSERT_TRUE(WaitFor("ENDED 143")) << Pane();
+  std::string pane = Pane();
+  EXPECT_NE(pane.find("icanon"), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("-icanon"), std::string::npos) << pane;  // cooked mode again
+}
+
+}  // namespace
