@@ -69,9 +69,9 @@ fonts::GameFont ConvertSetDesigner(const uint8_t* set, size_t size, int height) 
       LeftAlign(rows, height);
       font.widths[static_cast<size_t>(slot)] = ProportionalWidth(rows, height);
     }
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < fonts::kGlyphColumns; ++x)
-        font.Pixel(slot, x, y) = (rows[y] >> (7 - x)) & 1;
+    uint8_t* glyph = font.Slot(slot);  // column by column
+    for (int x = 0; x < fonts::kGlyphColumns; ++x)
+      for (int y = 0; y < height; ++y) *glyph++ = (rows[y] >> (7 - x)) & 1;
   }
   return font;
 }
