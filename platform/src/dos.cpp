@@ -16,6 +16,7 @@
 #include "dos_attributes.h"
 #include "dos_internal.h"
 #include "pc/cp850.h"
+#include "pc/out.h"
 
 namespace pc::dos {
 namespace {
@@ -448,13 +449,18 @@ void RunExitHooks() {
   Dl_info info{};
   if (caller != nullptr && dladdr(caller, &info) != 0 && info.dli_fbase != nullptr)
     offset = reinterpret_cast<uintptr_t>(caller) - reinterpret_cast<uintptr_t>(info.dli_fbase);
-  RunExitHooks();
-  std::fflush(stdout);
   char line[64];
   int n = std::snprintf(line, sizeof line, "Runtime error %d at %04X:%04X.\n", code,
                         static_cast<unsigned>((offset >> 16) & 0xFFFF),
                         static_cast<unsigned>(offset & 0xFFFF));
-  if (n > 0) (void)!::write(STDOUT_FILENO, line, static_cast<size_t>(n));
+  bool on_screen = ErrorsToSink() && n > 0;
+  if (on_screen) {
+    Out(std::string_view(line, static_cast<size_t>(n - 1)));
+    Out("\r\n");
+  }
+  RunExitHooks();
+  std::fflush(stdout);
+  if (n > 0 && !on_screen) (void)!::write(STDOUT_FILENO, line, static_cast<size_t>(n));
   std::_Exit(code & 0xFF);
 }
 

@@ -325,6 +325,7 @@ bool AttachMachine(int fd) {
   g_fd = fd;
   g_owner = false;
   ResetProcessState();
+  SetErrorsToSink(true);
   ReserveExitHooks();
   return true;
 }
@@ -332,6 +333,7 @@ bool AttachMachine(int fd) {
 void DetachMachine() {
   if (g_state == nullptr) return;
   SetOutSink(nullptr);
+  SetErrorsToSink(false);
   if (g_owner && g_frontend != nullptr) {
     internal::Frontend* f = g_frontend;
     g_frontend = nullptr;

@@ -13,6 +13,7 @@ namespace pc {
 namespace {
 
 OutSink g_sink = nullptr;
+bool g_errors_to_sink = false;
 std::string g_buffer;
 
 void WriteAll(const std::string& s) {
@@ -52,6 +53,9 @@ void FlushOut() {
   WriteAll(g_buffer);
   g_buffer.clear();
 }
+
+void SetErrorsToSink(bool on) { g_errors_to_sink = on; }
+bool ErrorsToSink() { return g_errors_to_sink && g_sink != nullptr; }
 
 void SetOutSink(OutSink sink) {
   FlushOut();

@@ -70,6 +70,14 @@ TEST(RigChild, DrivesAProgramThroughKeysTimeMouseAndExec) {
   EXPECT_TRUE(rig.Ended());
 }
 
+TEST(RigChild, RunTimeErrorOfAnAttachedProgramShowsOnTheMachine) {
+  Rig rig;
+  ASSERT_TRUE(rig.Launch("rigprobe", {"fail"}, "/"));
+  EXPECT_EQ(rig.ExitCode(), 2);
+  EXPECT_TRUE(rig.Row(1).starts_with("Runtime error 2 at ")) << rig.Dump();
+  EXPECT_EQ(rig.Output(), "");  // nothing on Linux's standard output
+}
+
 TEST(RigChild, UnknownProgramDoesNotStart) {
   Rig rig;
   EXPECT_FALSE(rig.Launch("nosuchprogram", {}, ""));

@@ -4,6 +4,7 @@
 //                   key; m shows the mouse; Esc ends with exit code 7.
 //   rigprobe keys   logs every key and mouse change as hex on the screen,
 //                   with the darker blue of the environment; q ends.
+//   rigprobe fail   stops with a run-time error.
 //   rigprobe child  draws on the screen it was given, puts Alt-P back into
 //                   the keyboard buffer, ends with exit code 3.
 #include <cstdio>
@@ -37,6 +38,10 @@ std::string Hex(unsigned v) {
 int main(int argc, char** argv) {
   if (!pc::StartMachine()) return 99;
   std::string mode = argc > 1 ? argv[1] : "echo";
+  if (mode == "fail") {  // an unchecked I/O error
+    pc::dos::File f;
+    pc::dos::Check(pc::dos::Open("NOEXISTE.DAT", pc::dos::Access::kRead, &f));
+  }
   if (mode == "child") {
     Show(3, "HIJO VIO " + std::string(reinterpret_cast<const char*>(pc::TextMemory()), 1));
     pc::PushKey(0x1900);

@@ -18,4 +18,10 @@ using OutSink = void (*)(std::string_view cp850);
 // The console installs its writer here when a program attaches to a machine.
 void SetOutSink(OutSink sink);
 
+// A kit program started by another one reports a run-time error on the
+// machine's screen, where DOS showed it, before it leaves the machine; the
+// owner of the terminal reports it on the terminal it restored.
+void SetErrorsToSink(bool on);
+bool ErrorsToSink();
+
 }  // namespace pc
