@@ -1,0 +1,2 @@
+kit_fuzz(fuzz_platform_keys ${CMAKE_CURRENT_LIST_DIR}/platform_keys_fuzz.cpp)
+target_link_libraries(fuzz_platform_keys PRIVATE pc_machine)
