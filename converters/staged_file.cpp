@@ -1,5 +1,7 @@
 #include "staged_file.h"
 
+#include "pc/cp850.h"
+
 namespace converters {
 namespace {
 
@@ -13,18 +15,26 @@ std::string DirectoryPart(std::string_view name) {
 int StagedFile::Create(std::string_view target) {
   Abandon();
   uint8_t attributes = 0;
+  std::string dir = DirectoryPart(target);
+  target_ = std::string(target);
   if (pc::dos::GetAttributes(target, &attributes) == pc::dos::kOk) {
     if (attributes & (pc::dos::kReadOnly | pc::dos::kDirectory)) return pc::dos::kAccessDenied;
+    // The replacement keeps the name the old file had on disk, letter case
+    // included, rather than the spelling typed for it.
+    std::string path;
+    if (pc::dos::Resolve(target, true, &path) == pc::dos::kOk) {
+      std::string on_disk;
+      pc::cp850::FromUtf8(path.substr(path.rfind('/') + 1), &on_disk);
+      target_ = dir + on_disk;
+    }
   }
   // A scratch name that names no existing file, so nothing of the author's
   // (the input included) is ever truncated.
-  std::string dir = DirectoryPart(target);
   for (char digit = '0'; digit <= '9'; ++digit) {
     std::string scratch = dir + "VXR$" + digit + ".$$$";
     if (pc::dos::FileExists(scratch)) continue;
     int err = pc::dos::Create(scratch, &file_);
     if (err != pc::dos::kOk) return err;
-    target_ = std::string(target);
     scratch_ = scratch;
     return pc::dos::kOk;
   }

@@ -3,6 +3,7 @@
 #include "pc/dos.h"
 #include "pc/out.h"
 #include "snd_record.h"
+#include "staged_file.h"
 
 namespace soundconv {
 namespace {
@@ -74,24 +75,42 @@ int RunMelotra(const std::vector<std::string>& args) {
     pc::OutLine("No se pudo abrir fichero.");
     return 0;
   }
+  // Records go to the output as they are read, so a file of any length
+  // converts in a small buffer; the output replaces an older SND only whole.
   DatReader reader;
+  converters::StagedFile out;
+  bool created = false;
+  auto check = [&out](int err) {
+    if (err == pc::dos::kOk) return;
+    out.Abandon();
+    pc::dos::RunError(err);
+  };
   uint8_t piece[kReadPiece];
   for (;;) {
     size_t got = 0;
-    pc::dos::Check(file.Read(piece, sizeof piece, &got));
+    check(file.Read(piece, sizeof piece, &got));
     if (got == 0) break;
     reader.Feed(piece, got);
+    if (!created && reader.recognised()) {
+      if (out.Create(base + ".SND") != pc::dos::kOk) {
+        pc::OutLine("No se puede abrir fichero destino.");
+        return 0;
+      }
+      created = true;
+    }
+    if (created) {
+      check(out.file().Write(reader.snd().data(), reader.snd().size()));
+      reader.snd().clear();
+    }
   }
   file.Close();
-  if (!reader.recognised()) {
+  if (!created) {
     pc::OutLine("No es un fichero DAT de Melody Maker.");
     return 0;
   }
   reader.Finish();
-  if (pc::dos::ReplaceFile(base + ".SND", reader.snd()) != pc::dos::kOk) {
-    pc::OutLine("No se puede abrir fichero destino.");
-    return 0;
-  }
+  check(out.file().Write(reader.snd().data(), reader.snd().size()));
+  check(out.Commit());
   pc::OutLine("OK.");
   return 0;
 }

@@ -91,6 +91,20 @@ TEST_F(MelotraProgram, WritesBesideTheInputWithExtensionSnd) {
   EXPECT_EQ(ReadRaw("TEMA.SND"), Records({{1800, 262}}));
 }
 
+TEST_F(MelotraProgram, LongMelodiesConvertPieceByPiece) {
+  std::string dat = "MM ";
+  std::string snd;
+  for (int i = 0; i < 20000; ++i) {
+    dat += i % 2 ? "440 250 " : "0 1000 ";
+    snd += i % 2 ? Records({{500, 440}}) : Records({{1800, 65535}});
+  }
+  WriteRaw("LARGA.DAT", dat);
+  KitRun run = RunKit("melotra", {"LARGA"});
+  EXPECT_EQ(run.out, std::string(kBanner) + "OK.\r\n");
+  EXPECT_TRUE(ReadRaw("LARGA.SND") == snd);
+  EXPECT_FALSE(std::ifstream("VXR$0.$$$").good());  // no scratch file left
+}
+
 TEST_F(MelotraProgram, EveryWayOut) {
   const std::string usage = std::string(kBanner) +
                             "\r\nMELOTRA [Unidad:][trayectoria]fichero[.DAT]\r\n\r\n"
