@@ -6,11 +6,13 @@
 #include "context.h"
 #include "encode.h"
 #include "labels.h"
+#include "process.h"
 
 namespace vxk {
 
 void CompileMacro(Context& ctx) {
   LabelTable labels;
+  ForgetCompiledMacro(ctx, ctx.outputs.compiled);
   ctx.out.Create(ctx.outputs.compiled);
   SourceReader& source = *ctx.source;
   std::string line;

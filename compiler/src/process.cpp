@@ -5,7 +5,9 @@
 //   verb, noun (255 = "*"), { D4 00 verb noun }, instructions ... (per entry)
 //   WRITE:       14 01, 00, u16 text number (texts into the .IDX/.PAK pair)
 //   macro call:  B7 00 and its parameters, the whole <name>.MCP, B8 00
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "commands.h"
@@ -13,6 +15,7 @@
 #include "database.h"
 #include "encode.h"
 #include "labels.h"
+#include "pc/cp850.h"
 #include "pc/dos.h"
 
 namespace vxk {
@@ -77,10 +80,41 @@ void CompileText(Context& ctx, std::string_view params) {
   ctx.out.AppendU16(number);
 }
 
+// Compiled macros read during a run, so a macro called from every entry is
+// read from disk once. The cache belongs to the run whose command table it
+// was filled with (a weak reference, so a later run can never be taken for
+// it); compiling a macro drops that macro's entry. Macros above the size
+// limit are copied from disk at each call.
+struct MacroCache {
+  static constexpr size_t kMaxBytes = 1 << 20;
+  std::weak_ptr<CommandTable> run;
+  std::unordered_map<std::string, std::vector<uint8_t>> bytes;
+  size_t total = 0;
+
+  static MacroCache& For(const Context& ctx) {
+    static MacroCache cache;
+    if (cache.run.owner_before(ctx.commands) || ctx.commands.owner_before(cache.run) ||
+        cache.run.expired()) {
+      cache.bytes.clear();
+      cache.total = 0;
+      cache.run = ctx.commands;
+    }
+    return cache;
+  }
+};
+
 // Copies <name>.MCP into the compiled process, whatever its size.
 void CopyMacro(Context& ctx, std::string_view name_argument) {
-  std::string name(name_argument);
+  // DOS names ignore case; the upper-case form is how the compiler wrote it.
+  std::string name = pc::cp850::DosUpper(name_argument);
   name += ".MCP";
+  MacroCache& cache = MacroCache::For(ctx);
+  auto hit = cache.bytes.find(name);
+  if (hit != cache.bytes.end()) {
+    ctx.out.Append(hit->second.data(), hit->second.size());
+    ctx.out.AppendU16(kCodeEndMacro);
+    return;
+  }
   pc::dos::File f;
   if (pc::dos::Open(name, pc::dos::Access::kRead, &f) != pc::dos::kOk) {
     std::string m(kMacroMissing);
@@ -89,12 +123,20 @@ void CopyMacro(Context& ctx, std::string_view name_argument) {
   }
   static thread_local std::vector<uint8_t> block;
   block.resize(kBlockBytes);
+  std::vector<uint8_t> whole;
+  bool keep = true;
   for (;;) {
     size_t got = 0;
     int err = f.Read(block.data(), block.size(), &got);
     if (err != pc::dos::kOk) ThrowIo(err, name, false);
     if (got == 0) break;
     ctx.out.Append(block.data(), got);
+    keep = keep && cache.total + whole.size() + got <= MacroCache::kMaxBytes;
+    if (keep) whole.insert(whole.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(got));
+  }
+  if (keep) {
+    cache.total += whole.size();
+    cache.bytes.emplace(name, std::move(whole));
   }
   ctx.out.AppendU16(kCodeEndMacro);
 }
@@ -137,6 +179,15 @@ void NameProcess(Context& ctx, std::string_view line, bool* named) {
 }
 
 }  // namespace
+
+void ForgetCompiledMacro(const Context& ctx, std::string_view file_name) {
+  MacroCache& cache = MacroCache::For(ctx);
+  auto hit = cache.bytes.find(pc::cp850::DosUpper(file_name));
+  if (hit != cache.bytes.end()) {
+    cache.total -= hit->second.size();
+    cache.bytes.erase(hit);
+  }
+}
 
 void CheckLabels(Context& ctx, const LabelTable& labels) {
   std::string_view name;

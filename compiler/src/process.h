@@ -4,3 +4,11 @@
 #pragma once
 #include "context.h"
 #include "labels.h"
+
+namespace vxk {
+
+// A macro file is being compiled anew: processes compiled after it in the
+// same run must copy the new bytes, not those read before.
+void ForgetCompiledMacro(const Context& ctx, std::string_view file_name);
+
+}  // namespace vxk

@@ -1,0 +1,83 @@
+// A scratch project for the compiler's fuzz targets: a directory of its own
+// with ADV, a small vocabulary and constants, a compiled macro larger than
+// the output buffer, and a run state ready to compile a source from memory.
+#pragma once
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "commands.h"
+#include "context.h"
+#include "dbfiles.h"
+
+namespace vxk_fuzz {
+
+// The kit's command table, made from data/commands.tsv as the build does.
+inline std::string KitTable() {
+  std::ifstream in(std::string(KIT_SOURCE_DIR) + "/data/commands.tsv", std::ios::binary);
+  std::string line, out;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::stringstream ss(line);
+    std::string code, name, signature;
+    std::getline(ss, code, '\t');
+    std::getline(ss, name, '\t');
+    std::getline(ss, signature, '\t');
+    out += name + "\r\n" + signature + "\r\n";
+  }
+  return out;
+}
+
+class Project {
+ public:
+  Project() {
+    char tmpl[] = "/tmp/vxk-fuzz-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr || chdir(tmpl) != 0) abort();
+    std::filesystem::create_directory("ADV");
+    // A compiled macro bigger than the 65,024-byte output buffer.
+    std::string big(vxk::kBlockBytes + 4321, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+    std::ofstream("GRAN.MCP", std::ios::binary) << big;
+    ctx.verbs.Add("coger", 20);
+    ctx.verbs.Add("mirar", 30);
+    ctx.verbs.Seal();
+    ctx.nouns.Add("llave", 5);
+    ctx.nouns.Seal();
+    ctx.third.Seal();
+    ctx.globals.Add("objetos", 12);
+  }
+  void UseTable(std::string_view text) {
+    auto t = std::make_shared<vxk::CommandTable>();
+    t->Parse(text);
+    ctx.commands = t;
+  }
+  // Compiles one source as the driver would; errors end it as they end a run.
+  void Compile(const std::string& name, std::string_view source) {
+    vxk::SourceReader reader;
+    reader.OpenBytes(source);
+    if (reader.AtEnd()) return;
+    ctx.file_name = name;
+    ctx.outputs = vxk::OutputsFor(name);
+    ctx.source = &reader;
+    try {
+      if (ctx.outputs.kind == vxk::FileKind::kMacro) vxk::CompileMacro(ctx);
+      else vxk::CompileProcess(ctx);
+    } catch (const vxk::CompileError&) {
+      ctx.out.Abandon();
+      ctx.texts.Abandon();
+    } catch (const vxk::IoError&) {
+      ctx.out.Abandon();
+      ctx.texts.Abandon();
+    }
+    ctx.source = nullptr;
+  }
+
+  vxk::Context ctx;
+};
+
+}  // namespace vxk_fuzz
