@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fm_access.h"
+#include "pc/audio.h"
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/fm.h"
@@ -19,7 +20,23 @@ constexpr uint16_t kBlasterBases[] = {0x210, 0x220, 0x230, 0x240};
 
 music::Player g_player;
 
-void TimerHandler() { music::PlayerTick(g_player); }
+// The sound's clock while playing counts the handler's calls: each is one
+// tick, even when a waiting point delivers several at once (a virtual clock
+// moved on by many ticks), so every note lands on its own tick.
+bool g_counting_ticks = false;
+uint64_t g_clock_base_us = 0;
+uint64_t g_handler_calls = 0;
+
+uint64_t PlayerClockUs() {
+  if (!g_counting_ticks) return music::TickClockUs();
+  return g_clock_base_us + static_cast<uint64_t>(static_cast<double>(g_handler_calls) * 1e6 /
+                                                 pc::kTicksPerSecond);
+}
+
+void TimerHandler() {
+  ++g_handler_calls;
+  music::PlayerTick(g_player);
+}
 
 bool BlasterAt(uint16_t base) {
   pc::PortOut(base + 6, 1);
@@ -88,6 +105,8 @@ int Run(const std::vector<std::string>& words) {
                                              g_player.instruments[c - 1], &record));
     music::FmLoadInstrument(FmForm::kPlayer, c, record);
   }
+  g_clock_base_us = music::TickClockUs();
+  g_counting_ticks = true;
   pc::SetTimerHandler(TimerHandler);
   g_player.handler_installed = true;
   g_player.playing = true;
@@ -104,8 +123,9 @@ int Run(const std::vector<std::string>& words) {
 
 int main(int argc, char** argv) {
   if (!pc::StartMachine()) return 1;
-  music::UseTickClock();
+  pc::audio::SetClock(PlayerClockUs);
   int code = Run(pc::dos::CommandWords(argc, argv));
+  pc::audio::Close();  // its clock reads the machine's ticks
   pc::FlushOut();
   pc::StopMachine();
   return code;

@@ -11,14 +11,18 @@
 namespace music {
 
 inline uint64_t TickClockUs() {
-  static uint32_t last = pc::TickCount();
+  static bool started = false;
+  static uint32_t last = 0;
   static uint64_t ticks = 0;
-  uint32_t now = pc::TickCount();
-  ticks += now >= last ? now - last : now + pc::kTicksPerDay - last;
-  last = now;
+  if (pc::HaveMachine()) {
+    uint32_t now = pc::TickCount();
+    if (!started) last = now;
+    started = true;
+    ticks += now >= last ? now - last : now + pc::kTicksPerDay - last;
+    last = now;
+  }
   return static_cast<uint64_t>(static_cast<double>(ticks) * 1e6 / pc::kTicksPerSecond);
 }
 
-inline void UseTickClock() { pc::audio::SetClock(TickClockUs); }
 
 }  // namespace music
