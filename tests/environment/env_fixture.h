@@ -3,6 +3,7 @@
 // it looks at the screen and pushes the next keys.
 #pragma once
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,11 +16,12 @@
 #include "test_dir.h"
 
 struct Started {
-  std::string program, command_line;
+  std::string program, command_line, directory;  // directory: last part of the current one
 };
 inline std::vector<Started> g_started;
 inline vxr::ProgramRun RecordStart(std::string_view program, std::string_view command_line) {
-  g_started.push_back({std::string(program), std::string(command_line)});
+  g_started.push_back({std::string(program), std::string(command_line),
+                       std::filesystem::current_path().filename().string()});
   return {};
 }
 

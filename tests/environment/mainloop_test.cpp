@@ -286,3 +286,77 @@ TEST(SaverSequence, RepeatsFromTheFixedSeedAndUsesAllThree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EnvTest, HexConverterShowsEvenDigitsAndBeepsOnANonNumber) {
+  int beeps = 0;
+  RunWith({Keys({"Enter"}), Keys({"u", "h"}),
+           [] {
+             EXPECT_EQ(Text(5, 5, 8), "\xDA HEX \xC4\xBF");
+             pc::rig::TypeText("4095\r");
+           },
+           [] {
+             EXPECT_EQ(Text(6, 6, 5), "0FFF ");
+             pc::rig::PushKey("Enter");  // another number
+           },
+           [] {
+             pc::rig::TypeText("0\r");
+           },
+           [] {
+             EXPECT_EQ(Text(6, 6, 5), "00   ");
+             pc::rig::PushKey("Enter");
+           },
+           [] { pc::rig::TypeText("-1\r"); },
+           [] {
+             EXPECT_EQ(Text(6, 6, 5), "FFFF ");
+             pc::rig::PushKey("Esc");
+           },
+           [&] {
+             EXPECT_EQ(pc::rig::CharAt(6, 6), ' ');  // the box is gone
+             pc::rig::PushKeys({"u", "h"});
+           },
+           [&] {
+             beeps = pc::rig::SoundCount();
+             pc::rig::TypeText("1x\r");
+           },
+           [&] {
+             EXPECT_EQ(pc::rig::SoundCount(), beeps + 1);
+             EXPECT_EQ(pc::rig::CharAt(6, 6), ' ');
+             pc::rig::PushKey("Alt-X");
+           }});
+  EXPECT_EQ(left_over_, 0u);
+}
+
+TEST_F(EnvTest, TesterArgumentsShownInUpperCaseAndKeptInLowerCase) {
+  vxr::Configuration config;
+  config.tester_arguments.Assign("/s");
+  WriteConfig(config);
+  RunWith({Keys({"Enter"}), Keys({"t", "l"}),
+           [] {
+             EXPECT_EQ(Text(6, 5, 16), " LINEA COMANDOS ");
+             EXPECT_EQ(Text(6, 6, 4), "/S  ");
+             EXPECT_TRUE(pc::rig::CursorVisible());
+             pc::rig::PushKeys({"End"});
+             pc::rig::TypeText(" \xA5\r");
+           },
+           Keys({"Alt-X"})});
+  EXPECT_EQ(left_over_, 0u);
+  EXPECT_EQ(ConfigBytes().substr(0, 5), "\x04/s \xA4");
+}
+
+TEST_F(EnvTest, ToolsStartTheirProgramsAndVidselRunsInAdv) {
+  std::filesystem::create_directory(dir_ + "/ADV");
+  RunWith({Keys({"Enter"}), Keys({"u", "i"}), Keys({"u", "k"}), Keys({"u", "p"}),
+           Keys({"u", "g"}), Keys({"s", "s"}), Keys({"Alt-X"})});
+  EXPECT_EQ(left_over_, 0u);
+  std::vector<std::string> programs;
+  for (const Started& s : g_started) programs.push_back(s.program);
+  EXPECT_EQ(programs, (std::vector<std::string>{"ICON.EXE", "KEY.EXE", "PAUTAS.EXE", "GRAB.EXE",
+                                                "VIDSEL.EXE"}));
+  EXPECT_EQ(g_started.back().directory, "ADV");
+  EXPECT_NE(g_started.front().directory, "ADV");
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/VXR.CFG"));  // back in the project at the end
+}
+
+}  // namespace
