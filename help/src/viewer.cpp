@@ -89,6 +89,8 @@ bool ReadPage(const IndexRecord& record, uint8_t (&page)[kPageBufferBytes], int*
   if (file.Read(page, static_cast<size_t>(record.end - record.start), &got) != pc::dos::kOk) {
     return false;
   }
+  // A pages file shorter than its index says is a damaged file, not a page.
+  if (got != static_cast<size_t>(record.end - record.start)) return false;
   *size = static_cast<int>(got);
   return CheckPage(page, *size) == PageFault::kNone;
 }
