@@ -103,11 +103,10 @@ void StartGrab() {
   tk::ShowBaseScreen();
 }
 
+// VIDSEL runs in ADV, looked for there first. The environment itself never
+// leaves the project directory, so nothing can strand it in ADV.
 void StartVidsel() {
-  if (pc::dos::ChangeDirectory("ADV") == pc::dos::kOk) {
-    StartProgram("VIDSEL.EXE", "");
-    pc::dos::ChangeDirectory("..");
-  }
+  StartProgram("ADV\\VIDSEL.EXE", "", "ADV");
   tk::ResetIdle();
   tk::ShowBaseScreen();
 }

@@ -1,9 +1,9 @@
-// Help on a topic. Until the help viewer is linked in, this behaves as the
-// viewer does when the help files are missing: it returns at once.
+// Help on a topic through the help viewer.
 #include "environment/actions.h"
+#include "help/help.h"
 
 namespace vxr {
 
-void RunHelp(std::string_view topic) {}
+void RunHelp(std::string_view topic) { help::RunHelp(topic); }
 
 }  // namespace vxr

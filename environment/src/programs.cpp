@@ -6,8 +6,11 @@
 namespace vxr {
 namespace {
 
-ProgramRun Exec(std::string_view program, std::string_view command_line) {
-  pc::exec::Result r = pc::exec::Run(program, command_line);
+ProgramRun Exec(std::string_view program, std::string_view command_line,
+                std::string_view directory) {
+  pc::exec::Options options;
+  options.directory = std::string(directory);
+  pc::exec::Result r = pc::exec::Run(program, command_line, options);
   ProgramRun run;
   run.started = r.how != pc::exec::Ending::kNotStarted;
   // The DOS exit status: the code, with the termination kind above it.
@@ -20,8 +23,9 @@ ProgramStarter g_starter = Exec;
 
 }  // namespace
 
-ProgramRun StartProgram(std::string_view program, std::string_view command_line) {
-  return g_starter(program, command_line);
+ProgramRun StartProgram(std::string_view program, std::string_view command_line,
+                        std::string_view directory) {
+  return g_starter(program, command_line, directory);
 }
 
 void SetProgramStarter(ProgramStarter starter) { g_starter = starter ? starter : Exec; }

@@ -16,12 +16,12 @@
 #include "test_dir.h"
 
 struct Started {
-  std::string program, command_line, directory;  // directory: last part of the current one
+  std::string program, command_line, directory;  // directory: the child's, empty for the same
 };
 inline std::vector<Started> g_started;
-inline vxr::ProgramRun RecordStart(std::string_view program, std::string_view command_line) {
-  g_started.push_back({std::string(program), std::string(command_line),
-                       std::filesystem::current_path().filename().string()});
+inline vxr::ProgramRun RecordStart(std::string_view program, std::string_view command_line,
+                                   std::string_view directory) {
+  g_started.push_back({std::string(program), std::string(command_line), std::string(directory)});
   return {};
 }
 

@@ -13,9 +13,13 @@ struct ProgramRun {
   bool started = false;
   int exit_status = 0;
 };
-ProgramRun StartProgram(std::string_view program, std::string_view command_line);
+// `directory` (a DOS name, empty for this one) is the child's current
+// directory; this program's own stays where it is.
+ProgramRun StartProgram(std::string_view program, std::string_view command_line,
+                        std::string_view directory = {});
 // Tests watch the starts through their own starter; null puts the loader back.
-using ProgramStarter = ProgramRun (*)(std::string_view program, std::string_view command_line);
+using ProgramStarter = ProgramRun (*)(std::string_view program, std::string_view command_line,
+                                      std::string_view directory);
 void SetProgramStarter(ProgramStarter starter);
 
 // Help on a topic; returns at once while the help files are missing.
