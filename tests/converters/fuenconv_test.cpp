@@ -118,7 +118,7 @@ TEST_F(FuenconvProgram, EightRowSetGivesAFontTheEditorLoads) {
 TEST_F(FuenconvProgram, SixteenRowSetKeepsItsHeight) {
   std::vector<uint8_t> bar(16, 0x0C);  // columns 5 and 6, every row
   WriteRaw("ALTA.FNT", Set(16, {{73, bar}}, 200));  // the remainder is ignored
-  KitRun run = RunKit("fuenconv", {"ALTA.FNT", "ALTA16.FNT"});
+  KitRun run = RunKit("fuenconv", {"ALTA.FNT", "ALTA16.FNT", "ignored"});
   EXPECT_EQ(run.code, 0);
   std::string out = ReadRaw("ALTA16.FNT");
   ASSERT_EQ(out.size(), 28380u);
