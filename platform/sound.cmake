@@ -2,7 +2,7 @@
 # the PC speaker and the audio output. SDL2 is loaded at run time only.
 find_package(PkgConfig)
 if(PkgConfig_FOUND)
-  pkg_check_modules(ADPLUG IMPORTED_TARGET adplug)
+  pkg_check_modules(ADPLUG IMPORTED_TARGET GLOBAL adplug)
 endif()
 if(NOT ADPLUG_FOUND)
   message(WARNING "libadplug-dev is missing: the sound of the virtual PC is left out")

@@ -98,6 +98,10 @@ void DeliverTimer() {
     ++g_handler_ticks;
     g_timer_handler();
   }
+  // Ticks that came while the handler itself ran were lost, as they were to
+  // a handler that ran with interrupts masked (one stays latched).
+  uint64_t after = MonotoneUnits() / internal::kUnitsPerTick;
+  if (after > g_handler_ticks + 1) g_handler_ticks = after - 1;
 }
 
 void DeliverMouse() {
@@ -489,6 +493,7 @@ void WaitRetrace() {
   // One frame of a 70 Hz display in clock units.
   constexpr double kFrameUnits = internal::kUnitsPerTick * kTicksPerSecond / kRetraceHz;
   if (g_state->virtual_clock.load()) {
+    if (g_in_service) return;
     uint64_t u = g_state->clock_units.load();
     auto frame = static_cast<uint64_t>(u / kFrameUnits) + 1;
     g_state->clock_units.store(static_cast<uint64_t>(frame * kFrameUnits + 0.999));
@@ -561,6 +566,8 @@ void Delay(int ms) {
     return;
   }
   if (g_state->virtual_clock.load()) {
+    // Inside a handler the clock stands still: its interrupt is masked.
+    if (g_in_service) return;
     g_state->clock_units.fetch_add(static_cast<uint64_t>(ms * kUnitsPerMs + 0.5));
     Service();
     return;

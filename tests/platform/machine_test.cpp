@@ -153,6 +153,24 @@ TEST_F(MachineTest, HookedTimerHandlerRunsOncePerTickAtWaitingPoints) {
   EXPECT_EQ(g_handler_calls, 28);
 }
 
+void SlowTick() {
+  ++g_handler_calls;
+  Delay(80);  // longer than a tick, as a handler writing many FM registers
+}
+
+TEST_F(MachineTest, HandlerThatWaitsDoesNotRunAwayWithTheClock) {
+  g_handler_calls = 0;
+  SetTimerHandler(SlowTick);
+  rig::SetOnWait([] {
+    if (g_handler_calls >= 6) rig::PushKey("Esc");
+    else rig::AdvanceTicks(3);
+  });
+  EXPECT_EQ(ReadKey(), 0x011B);
+  EXPECT_EQ(g_handler_calls, 6);
+  EXPECT_EQ(TickCount(), 6u);
+  SetTimerHandler(nullptr);
+}
+
 struct MouseEvent {
   int events, buttons, x, y;
 };

@@ -25,7 +25,8 @@ class TmuxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    socket_ = "kit-test-" + std::to_string(getpid());
+    static int count = 0;
+    socket_ = "kit-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
   }
   void TearDown() override { Run("kill-server 2>/dev/null"); }
   int Run(const std::string& args) { return system(("tmux -L " + socket_ + " " + args).c_str()); }
