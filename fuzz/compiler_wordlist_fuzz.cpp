@@ -1,42 +1,36 @@
 // Word lists from any bytes, through the block reader as the compiler loads
-// them: any size (not only multiples of 7), any length byte.
+// them: any size (not only multiples of 7), any length byte, and blocks of
+// every small size so records straddle block ends everywhere.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "context.h"
 #include "driver.h"
-#include "pc/dos.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = [] {
-    std::string dir = pc::dos::GetEnv("TEMP");
-    pc::dos::ChangeDirectory(dir);
-    pc::dos::MakeDirectory("VXKFUZZ");
-    pc::dos::ChangeDirectory("VXKFUZZ");
-    pc::dos::MakeDirectory("ADV");
-    return true;
-  }();
-  (void)ready;
-  // The same bytes as verbs, nouns and the third list, in thirds.
-  size_t third = size / 3;
-  const char* names[3] = {"ADV\\V.DAT", "ADV\\N.DAT", "ADV\\P.DAT"};
-  for (int i = 0; i < 3; ++i) {
-    size_t from = i == 0 ? 0 : third * static_cast<size_t>(i);
-    size_t n = i == 2 ? size - from : third;
-    if (pc::dos::ReplaceFile(names[i], data + from, n) != pc::dos::kOk) return 0;
+  if (size == 0) return 0;
+  std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  vxk::BlockReader reader(1 + data[0] % 40);
+  reader.StartBytes(bytes);
+  vxk::WordList list;
+  vxk::Progress progress;
+  vxk::ReadWordList(reader, &list, &progress);
+  if (progress.steps() != bytes.size() / 7) __builtin_trap();
+  if (list.size() > progress.steps()) __builtin_trap();
+  // Every word read is found again, with the code of its first occurrence.
+  for (size_t at = 0; at + 7 <= bytes.size(); at += 7) {
+    size_t length = static_cast<uint8_t>(bytes[at]) < 5 ? static_cast<uint8_t>(bytes[at]) : 5;
+    std::string_view word = bytes.substr(at + 1, length);
+    uint8_t code = 0;
+    if (!list.Find(word, &code)) __builtin_trap();
+    for (size_t first = 0; first <= at; first += 7) {
+      size_t l = static_cast<uint8_t>(bytes[first]) < 5 ? static_cast<uint8_t>(bytes[first]) : 5;
+      if (bytes.substr(first + 1, l) == word) {
+        if (code != static_cast<uint8_t>(bytes[first + 6])) __builtin_trap();
+        break;
+      }
+    }
   }
-  vxk::Context ctx;
-  try {
-    vxk::LoadWordLists(ctx);
-  } catch (const vxk::IoError&) {
-    return 0;
-  }
-  uint8_t code = 0;
-  std::string probe(reinterpret_cast<const char*>(data), size < 6 ? size : 6);
-  ctx.verbs.Find(probe, &code);
-  ctx.nouns.Find(probe.substr(1), &code);
-  ctx.third.Find("", &code);
-  if (ctx.verbs.size() + ctx.nouns.size() + ctx.third.size() > size / 7 + 1) __builtin_trap();
   return 0;
 }

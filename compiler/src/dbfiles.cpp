@@ -69,12 +69,20 @@ void OutputBuffer::Abandon() {
 
 // ---- block reader ----
 
-BlockReader::BlockReader() = default;
+BlockReader::BlockReader(size_t block_bytes) : block_bytes_(block_bytes > 0 ? block_bytes : 1) {}
+
+void BlockReader::StartBytes(std::string_view bytes) {
+  Close();
+  if (buf_.size() != block_bytes_) buf_.resize(block_bytes_);
+  memory_ = bytes;
+  from_memory_ = true;
+  Fill();
+}
 
 void BlockReader::Start(std::string_view name) {
   Close();
   name_ = name;
-  if (buf_.size() != kBlockBytes) buf_.resize(kBlockBytes);
+  if (buf_.size() != block_bytes_) buf_.resize(block_bytes_);
   int err = pc::dos::Open(name, pc::dos::Access::kRead, &file_);
   if (err != pc::dos::kOk) ThrowIo(err, name, false);
   Fill();
@@ -83,8 +91,14 @@ void BlockReader::Start(std::string_view name) {
 bool BlockReader::Fill() {
   if (eof_) return false;
   size_t got = 0;
-  int err = file_.Read(buf_.data(), buf_.size(), &got);
-  if (err != pc::dos::kOk) ThrowIo(err, name_, false);
+  if (from_memory_) {
+    got = std::min(memory_.size(), buf_.size());
+    std::memcpy(buf_.data(), memory_.data(), got);
+    memory_.remove_prefix(got);
+  } else {
+    int err = file_.Read(buf_.data(), buf_.size(), &got);
+    if (err != pc::dos::kOk) ThrowIo(err, name_, false);
+  }
   len_ = got;
   pos_ = 0;
   if (got == 0) eof_ = true;
@@ -113,6 +127,8 @@ void BlockReader::Close() {
   file_.Close();
   len_ = pos_ = 0;
   eof_ = false;
+  memory_ = {};
+  from_memory_ = false;
 }
 
 // ---- text files ----

@@ -55,8 +55,11 @@ class OutputBuffer {
 // a block is completed from the next one.
 class BlockReader {
  public:
-  BlockReader();
+  // Another block size only for tests of records straddling block ends.
+  explicit BlockReader(size_t block_bytes = kBlockBytes);
   void Start(std::string_view name);  // throws IoError when it cannot open
+  // Reads from bytes in memory, block by block as from a file (fuzzing).
+  void StartBytes(std::string_view bytes);
   // Fills n bytes; false (and nothing delivered) when fewer than n are left.
   bool Read(void* out, size_t n);
   // The file is exhausted and every byte of the last block was delivered.
@@ -68,9 +71,12 @@ class BlockReader {
   pc::dos::File file_;
   std::string name_;
   std::vector<uint8_t> buf_;
+  size_t block_bytes_;
   size_t len_ = 0;
   size_t pos_ = 0;
   bool eof_ = false;
+  std::string_view memory_;
+  bool from_memory_ = false;
 };
 
 // The text index and text pack files of one process. Records go out in

@@ -53,22 +53,26 @@ void LoadConstants(Context& ctx) {
     ctx.globals.Add("max_loc", static_cast<uint16_t>(records - 1));
 }
 
+// A short record at the end (a size that is not a multiple of 7) is no
+// word and is left out.
+void ReadWordList(BlockReader& reader, WordList* list, Progress* progress) {
+  list->Clear();
+  uint8_t record[kWordRecordBytes];
+  while (!reader.AtEnd() && reader.Read(record, sizeof record)) {
+    size_t length = record[0] < kWordChars ? record[0] : kWordChars;
+    list->Add(std::string_view(reinterpret_cast<const char*>(record + 1), length),
+              record[kWordRecordBytes - 1]);
+    progress->Step();
+  }
+  list->Seal();
+}
+
 namespace {
 
 void LoadWordList(Context& ctx, const char* name, WordList* list) {
   BlockReader reader;
   reader.Start(name);
-  list->Clear();
-  uint8_t record[kWordRecordBytes];
-  // A short record at the end of the file (a size that is not a multiple of
-  // 7) is no word and is left out.
-  while (!reader.AtEnd() && reader.Read(record, sizeof record)) {
-    size_t length = record[0] < kWordChars ? record[0] : kWordChars;
-    list->Add(std::string_view(reinterpret_cast<const char*>(record + 1), length),
-              record[kWordRecordBytes - 1]);
-    ctx.progress.Step();
-  }
-  list->Seal();
+  ReadWordList(reader, list, &ctx.progress);
 }
 
 }  // namespace

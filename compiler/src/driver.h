@@ -24,6 +24,9 @@ void RunCompiler(const std::vector<std::string>& words, const Stages& stages);
 // lists of ADV, as the driver loads them before the first file.
 void LoadConstants(Context& ctx);
 void LoadWordLists(Context& ctx);
+// One word list from a started reader: 7-byte records to the end, a step of
+// the spinner for each; a short record at the end is no word.
+void ReadWordList(BlockReader& reader, WordList* list, Progress* progress);
 
 // The console, when this process runs on a machine; a no-op otherwise.
 bool ConsoleAttached();
