@@ -117,6 +117,8 @@ TEST_F(EnvTest, PanelCOnlyForAFreeSpaceThatDidNotDropAndIsLow) {
 }
 
 TEST_F(EnvTest, ScratchPrefixFromTempGetsItsBackslash) {
+  const char* old = std::getenv("TEMP");
+  std::string saved = old != nullptr ? old : "";
   std::filesystem::create_directory(dir_ + "/scratch");
   setenv("TEMP", (dir_ + "/scratch").c_str(), 1);
   RunWith({Keys({"Enter"}), Keys({"Alt-X"})});
@@ -125,7 +127,8 @@ TEST_F(EnvTest, ScratchPrefixFromTempGetsItsBackslash) {
   rig::StartHeadless();
   RunWith({Keys({"Enter"}), Keys({"Alt-X"})});
   EXPECT_EQ(vxr::Run().temp_prefix, "");  // not writable there: current directory
-  unsetenv("TEMP");
+  if (old != nullptr) setenv("TEMP", saved.c_str(), 1);
+  else unsetenv("TEMP");
 }
 
 TEST_F(EnvTest, MissingConfiguredCharacterSetIsFatalError2) {
