@@ -1,33 +1,23 @@
 // VXK: compiles the macros and processes listed in VXK.TMP. Started by the
 // environment with the count of names and the launch token.
+#include <string>
+#include <vector>
+
 #include "driver.h"
 #include "pc/dos.h"
-
-// The compile stages are linked in when their sources are part of the build.
-#if __has_include("commands.h")
-#include "commands.h"
-#define VXK_HAVE_COMMANDS 1
-#endif
-#if __has_include("process.h")
-#include "process.h"
-#define VXK_HAVE_PROCESS 1
-#endif
-#if __has_include("macro.h")
-#include "macro.h"
-#define VXK_HAVE_MACRO 1
+#ifdef VXK_WITH_MACHINE
+#include "pc/machine.h"
 #endif
 
 int main(int argc, char** argv) {
-  vxk::Stages stages;
-#ifdef VXK_HAVE_COMMANDS
-  stages.load_commands = &vxk::LoadCommandTable;
+  const vxk::Stages stages{&vxk::LoadCommandTable, &vxk::CompileProcess, &vxk::CompileMacro};
+  std::vector<std::string> words = pc::dos::CommandWords(argc, argv);
+#ifdef VXK_WITH_MACHINE
+  // The token says the environment started us: attach to its machine for
+  // the cursor and the spinner. With no machine to attach to and no
+  // terminal (a build script), the compiler runs without them.
+  if (vxk::HasLaunchToken(words)) pc::StartMachine();
 #endif
-#ifdef VXK_HAVE_PROCESS
-  stages.compile_process = &vxk::CompileProcess;
-#endif
-#ifdef VXK_HAVE_MACRO
-  stages.compile_macro = &vxk::CompileMacro;
-#endif
-  vxk::RunCompiler(pc::dos::CommandWords(argc, argv), stages);
+  vxk::RunCompiler(words, stages);
   return 0;
 }

@@ -141,8 +141,12 @@ std::vector<uint8_t> ErrorRecord(const CompileError& error) {
   return std::move(w.bytes());
 }
 
+bool HasLaunchToken(const std::vector<std::string>& words) {
+  return words.size() >= 2 && words[1] == kLaunchToken;
+}
+
 void RunCompiler(const std::vector<std::string>& words, const Stages& stages) {
-  if (words.size() < 2 || words[1] != kLaunchToken) {
+  if (!HasLaunchToken(words)) {
     for (const char* line : kBannerLines) pc::OutLine(line);
     pc::FlushOut();
     return;

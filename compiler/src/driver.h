@@ -32,6 +32,9 @@ void ReadWordList(BlockReader& reader, WordList* list, Progress* progress);
 bool ConsoleAttached();
 void HideCursor();
 
+// Word 2 is exactly "QTW".
+bool HasLaunchToken(const std::vector<std::string>& words);
+
 // The four lines shown when the launch token is missing.
 extern const char* const kBannerLines[4];
 

@@ -1,0 +1,56 @@
+// The progress spinner and the hidden cursor of `vxk` on the environment's
+// machine, seen through the headless rig.
+#ifdef VXK_TESTS_WITH_RIG
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "pc/rig.h"
+#include "test_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SpinnerTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    fs::create_directory("ADV");
+    fs::copy_file(std::string(KIT_BIN_DIR) + "/ADV/VXR.CON", "ADV/VXR.CON");
+    WriteRaw("ADV/N.DAT", std::string("\x05" "llave\x1E", 7));
+    WriteRaw("ADV/P.DAT", "");
+    WriteRaw("C.DAT", "");
+  }
+  // Runs `vxk 1 QTW` on a headless machine; the mark left under the cursor.
+  uint8_t LastMark(pc::rig::Rig* rig) {
+    EXPECT_TRUE(rig->Launch("vxk", {"1", "QTW"}, dir_));
+    EXPECT_EQ(rig->ExitCode(), 0);
+    EXPECT_FALSE(fs::exists("ERROR.TMP"));
+    return rig->CharAt(rig->CursorColumn(), rig->CursorRow());
+  }
+};
+
+TEST_F(SpinnerTest, OneStepPerWordRecordHeaderAndInstructionLine) {
+  // Steps: 2 verbs + 1 noun (3), then 1 header + 2 instruction lines (3):
+  // marks "\", "│", "/", "─", "\", "│": the sixth is left on screen.
+  WriteRaw("ADV/V.DAT", std::string("\x05" "coger\x0A\x05" "mirar\x0B", 14));
+  WriteRaw("VXK.TMP", "1.VXR\r\n");
+  WriteRaw("1.VXR", "-coger llave\r\n  let 1 2\r\n  done\r\n\r\n");
+  pc::rig::Rig rig;
+  EXPECT_EQ(LastMark(&rig), 0xB3);
+  EXPECT_FALSE(rig.CursorVisible());
+}
+
+TEST_F(SpinnerTest, MacrosDoNotAdvanceIt) {
+  WriteRaw("ADV/V.DAT", std::string("\x05" "coger\x0A\x05" "mirar\x0B", 14));
+  WriteRaw("VXK.TMP", "M.MAC\r\n");
+  WriteRaw("M.MAC", "let 1 @1\r\nlet 2 3\r\n");
+  pc::rig::Rig rig;
+  EXPECT_EQ(LastMark(&rig), 0x2F) << "three word records only";
+  EXPECT_TRUE(fs::exists("M.MCP"));
+}
+
+}  // namespace
+#endif
