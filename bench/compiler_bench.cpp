@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
   Put(dir + "/ADV/L.DAT", std::string(1282 * 250, '\0'));
   std::string cdat = "; constantes de la aventura\r\n";
   for (int i = 0; i < kConstants; ++i) {
-    constants.push_back("k" + Word(r, 4 + r.Below(8)) + std::to_string(i));
+    constants.push_back(Word(r, 4 + r.Below(8)) + std::to_string(i));
     cdat += constants.back() + " = " + std::to_string(r.Below(256)) + "  ; valor\r\n";
   }
   Put(dir + "/C.DAT", cdat);

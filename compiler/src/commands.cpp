@@ -37,10 +37,19 @@ class Lines {
 
 }  // namespace
 
-uint32_t CommandTable::Hash(std::string_view word) {
-  uint32_t h = 2166136261u;
-  for (char c : word) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-  return h;
+CommandTable::Key CommandTable::MakeKey(std::string_view word) {
+  const size_t n = std::min(word.size(), kCommandNameChars);
+  const size_t head = std::min<size_t>(n, 8);
+  Key k;
+  for (size_t i = 0; i < head; ++i) k.head |= static_cast<uint64_t>(static_cast<uint8_t>(word[i])) << (8 * i);
+  for (size_t i = 8; i < n; ++i) k.tail |= static_cast<uint32_t>(static_cast<uint8_t>(word[i])) << (8 * (i - 8));
+  k.tail |= static_cast<uint32_t>(n) << 16;
+  return k;
+}
+
+size_t CommandTable::Hash(const Key& k, size_t mask) {
+  uint64_t h = (k.head ^ (static_cast<uint64_t>(k.tail) << 40)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h >> 40) & mask;
 }
 
 void CommandTable::Parse(std::string_view text) {
@@ -59,27 +68,27 @@ void CommandTable::Parse(std::string_view text) {
 
   size_t size = 16;
   while (size < entries.size() * 2) size *= 2;
-  slots_.assign(size, 0);
+  slots_.assign(size, Slot{});
   const size_t mask = size - 1;
   for (size_t code = 0; code < entries.size(); ++code) {
-    std::string_view n = entries[code].Name();
-    for (size_t s = Hash(n) & mask;; s = (s + 1) & mask) {
-      if (slots_[s] == 0) {
-        slots_[s] = static_cast<uint32_t>(code + 1);
+    const Key key = MakeKey(entries[code].Name());
+    for (size_t s = Hash(key, mask);; s = (s + 1) & mask) {
+      if (slots_[s].code_plus_one == 0) {
+        slots_[s] = Slot{key, static_cast<uint32_t>(code + 1)};
         break;
       }
-      if (entries[slots_[s] - 1].Name() == n) break;  // the first pair wins
+      if (slots_[s].key == key) break;  // the first pair wins
     }
   }
 }
 
 bool CommandTable::Find(std::string_view word, uint16_t* code) const {
   if (word.size() > kCommandNameChars || slots_.empty()) return false;
+  const Key key = MakeKey(word);
   const size_t mask = slots_.size() - 1;
-  for (size_t s = Hash(word) & mask; slots_[s] != 0; s = (s + 1) & mask) {
-    const Entry& e = entries[slots_[s] - 1];
-    if (e.name_length == word.size() && std::memcmp(e.name, word.data(), word.size()) == 0) {
-      *code = static_cast<uint16_t>(slots_[s] - 1);
+  for (size_t s = Hash(key, mask); slots_[s].code_plus_one != 0; s = (s + 1) & mask) {
+    if (slots_[s].key == key) {
+      *code = static_cast<uint16_t>(slots_[s].code_plus_one - 1);
       return true;
     }
   }

@@ -80,9 +80,21 @@ struct CommandTable {
   std::vector<Entry> entries;  // index = code
 
  private:
-  static uint32_t Hash(std::string_view word);
-  // Open addressing over codes + 1 (0 = empty); power-of-two size.
-  std::vector<uint32_t> slots_;
+  // A name of up to 10 characters packed into two numbers, so a look-up
+  // compares two words instead of strings.
+  struct Key {
+    uint64_t head = 0;  // characters 1-8
+    uint32_t tail = 0;  // characters 9-10, and the length above them
+    bool operator==(const Key& o) const { return head == o.head && tail == o.tail; }
+  };
+  struct Slot {
+    Key key;
+    uint32_t code_plus_one = 0;  // 0 = empty
+  };
+  static Key MakeKey(std::string_view word);
+  static size_t Hash(const Key& k, size_t mask);
+  // Open addressing, power-of-two size, at most half full.
+  std::vector<Slot> slots_;
 };
 
 // The parameter count a signature announces: its first character minus

@@ -1,6 +1,7 @@
 #include "encode.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "commands.h"
@@ -113,6 +114,19 @@ void WriteValue(Emitter& out, char kind, int32_t v, bool indirect, uint16_t code
   out.U8(static_cast<uint8_t>(v));
 }
 
+// The common case of a number: up to 9 decimal digits, nothing else. The
+// full reader (signs, "$", spaces, range) handles everything else.
+bool ReadSmallDecimal(std::string_view p, int32_t* value) {
+  if (p.empty() || p.size() > 9) return false;
+  int32_t v = 0;
+  for (char c : p) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  *value = v;
+  return true;
+}
+
 void KeepLabel(Emitter& out, LabelTable& labels, const Instruction& ins, uint16_t line) {
   LabelTable::Result r = IsLabelDefinition(ins.code) ? labels.Define(ins.NameArgument(), line)
                                                      : labels.Refer(ins.NameArgument(), line);
@@ -145,20 +159,30 @@ Instruction CompileInstruction(Context& ctx, LabelTable& labels, std::string_vie
   }
 
   // The parameter text, with "0 " behind it when the last parameter may be
-  // left out and a space at its end so every parameter ends at one.
-  static thread_local std::string text;
-  text.assign(rest);
-  if (HasOptionalLast(code, in_macro)) text += "0 ";
+  // left out, and a space at its end so that every parameter ends at one.
+  // The line itself serves when it needs neither (it normally ends with the
+  // space the caller appended).
+  const char* text = rest.data();
+  size_t len = rest.size();
+  std::string extended;
+  const bool optional = HasOptionalLast(code, in_macro);
+  if (optional || len == 0 || rest.back() != ' ') {
+    extended.reserve(len + 3);
+    extended.assign(rest);
+    if (optional) extended += "0 ";
+    if (extended.empty() || extended.back() != ' ') extended += ' ';
+    text = extended.data();
+    len = extended.size();
+  }
 
   const std::string_view signature = ctx.commands->At(code).Signature();
   const int count = ParameterCount(signature);
   size_t pos = 0;
   for (int i = 1; i <= count; ++i) {
-    while (pos < text.size() && text[pos] == ' ') ++pos;
-    if (pos == text.size()) out.Fail(kMissingParameter);
-    if (text.back() != ' ') text += ' ';
-    size_t end = text.find(' ', pos);
-    std::string_view param = std::string_view(text).substr(pos, std::min(end - pos, kParameterChars));
+    while (pos < len && text[pos] == ' ') ++pos;
+    if (pos == len) out.Fail(kMissingParameter);
+    size_t end = static_cast<size_t>(static_cast<const char*>(std::memchr(text + pos, ' ', len - pos)) - text);
+    std::string_view param(text + pos, std::min(end - pos, kParameterChars));
     pos = end;
 
     if (i == 1) {
@@ -182,7 +206,7 @@ Instruction CompileInstruction(Context& ctx, LabelTable& labels, std::string_vie
       continue;
     }
     int32_t value = 0;
-    if (!ReadNumber(param, &value)) {
+    if (!ReadSmallDecimal(param, &value) && !ReadNumber(param, &value)) {
       uint16_t named = 0;
       if (!ResolveName(ctx, param, &named)) out.Fail(kUnknownConstant, param);
       value = named;

@@ -30,15 +30,18 @@ class LabelTable {
 
  private:
   struct Slot {
-    uint8_t length = 0;
-    char name[kNameChars] = {};
+    // The name's characters and its length packed together (0 = free), so
+    // the probe compares one number per slot.
+    uint64_t key = 0;
     bool defined = false;
     bool referenced = false;
     uint16_t line = 0;
-    std::string_view view() const { return {name, length}; }
+    char name[kNameChars] = {};
+    std::string_view view() const { return {name, static_cast<size_t>(key >> 56)}; }
   };
-  int Search(std::string_view name) const;
-  Slot* Store(int slot, std::string_view name, uint16_t line);
+  static uint64_t Key(std::string_view name);
+  int Search(std::string_view name, uint64_t key) const;
+  Slot* Store(int slot, std::string_view name, uint64_t key, uint16_t line);
   Slot slots_[kSlots];
 };
 

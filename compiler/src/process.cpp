@@ -5,6 +5,8 @@
 //   verb, noun (255 = "*"), { D4 00 verb noun }, instructions ... (per entry)
 //   WRITE:       14 01, 00, u16 text number (texts into the .IDX/.PAK pair)
 //   macro call:  B7 00 and its parameters, the whole <name>.MCP, B8 00
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -141,6 +143,17 @@ void CopyMacro(Context& ctx, std::string_view name_argument) {
   ctx.out.AppendU16(kCodeEndMacro);
 }
 
+// A WRITE keeps its text as written: only the first five characters are
+// folded when they spell "write".
+void FoldInstruction(std::string* line) {
+  char* p = line->data();
+  const size_t n = line->size();
+  const size_t head = std::min<size_t>(n, 5);
+  for (size_t i = 0; i < head; ++i) p[i] = Fold(p[i]);
+  if (head == 5 && std::memcmp(p, "write", 5) == 0) return;
+  for (size_t i = head; i < n; ++i) p[i] = Fold(p[i]);
+}
+
 void CompileEntry(Context& ctx, LabelTable& labels, std::string_view header) {
   CompileHeader(ctx, header);
   SourceReader& source = *ctx.source;
@@ -150,8 +163,7 @@ void CompileEntry(Context& ctx, LabelTable& labels, std::string_view header) {
   while (!ended) {
     source.ReadLine(&line);  // empty at the end of the source
     ctx.progress.Step();
-    FoldPrefix(&line, 5);
-    if (line.compare(0, 5, "write") != 0) FoldText(&line);
+    FoldInstruction(&line);
     line += ' ';
     if (line[0] == '-' && first_line) {
       ctx.out.AppendU16(kCodeAlternative);

@@ -251,3 +251,36 @@ TEST_F(ProcessTest, LocalConstantsBelongToOneProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+// The label probe: home slot (first character x 10) mod 256, then h+1,
+// h+2, ... wrapping, and the home slot itself last.
+TEST(LabelTableTest, ProbeOrderAndFullTable) {
+  vxk::LabelTable t;
+  t.Clear();
+  ASSERT_EQ(t.Define("a1", 1), vxk::LabelTable::Result::kOk);
+  EXPECT_EQ(t.SlotOf("a1"), 203);  // 'a' = 97, 970 mod 256 = 202
+  ASSERT_EQ(t.Refer("a2", 2), vxk::LabelTable::Result::kOk);
+  EXPECT_EQ(t.SlotOf("a2"), 204);
+  EXPECT_EQ(t.SlotOf("zz"), -1);
+  // 253 more names of the same home fill 205-255 and 0-201; the one after
+  // them takes the home slot itself, and then there is no room.
+  for (int i = 3; i < 256; ++i) ASSERT_EQ(t.Define("a" + std::to_string(i), 3), vxk::LabelTable::Result::kOk);
+  EXPECT_EQ(t.SlotOf("a53"), 255);
+  EXPECT_EQ(t.SlotOf("a54"), 0);
+  EXPECT_EQ(t.SlotOf("a255"), 201);
+  ASSERT_EQ(t.Define("b", 4), vxk::LabelTable::Result::kOk);
+  EXPECT_EQ(t.SlotOf("b"), 202);
+  EXPECT_EQ(t.Define("c", 5), vxk::LabelTable::Result::kFull);
+  EXPECT_EQ(t.Refer("c", 5), vxk::LabelTable::Result::kFull);
+  EXPECT_EQ(t.Define("a1", 6), vxk::LabelTable::Result::kDuplicate);
+  // The final check goes by slot order: slot 0 first.
+  std::string_view name;
+  uint16_t line = 0;
+  ASSERT_TRUE(t.FindUnbalanced(&name, &line));
+  EXPECT_EQ(name, "a54");
+  EXPECT_EQ(line, 3);
+}
+
+}  // namespace
