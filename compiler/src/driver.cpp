@@ -99,6 +99,10 @@ void CompileOne(Context& ctx, const Stages& stages, bool first, SourceReader* so
   HideCursor();
   if (first) LoadWordLists(ctx);
 
+  // The list names files of the current directory; a path (only a damaged
+  // list holds one) could make an empty file elsewhere be deleted.
+  if (ctx.file_name.find_first_of("\\/:") != std::string::npos)
+    ctx.Fail("Nombre de fichero no v\xA0lido: " + ctx.file_name);
   int err = source->Open(ctx.file_name);
   if (err != pc::dos::kOk) {
     ctx.Fail((err == pc::dos::kFileNotFound || err == pc::dos::kPathNotFound

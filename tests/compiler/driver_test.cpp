@@ -199,6 +199,8 @@ TEST_F(DriverTest, MissingInputsEndTheRunWithARecordNamingThem) {
       {"source", "", "1.VXR\r\nNO.VXR\r\n",
        {"NO.VXR", "No se encuentra el fichero NO.VXR", 0}},
       {"blank name", "", "1.VXR\r\n\r\n", {"", "No se encuentra el fichero ", 0}},
+      {"path", "", "1.VXR\r\n..\\X.VXR\r\n",
+       {"..\\X.VXR", "Nombre de fichero no v\xA0lido: ..\\X.VXR", 0}},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -213,6 +215,17 @@ TEST_F(DriverTest, MissingInputsEndTheRunWithARecordNamingThem) {
     EXPECT_EQ(r.message, c.expected.message) << c.name;
     EXPECT_EQ(r.line, c.expected.line) << c.name;
     TearDown();
+  }
+}
+
+TEST_F(DriverTest, ListedPathsAreRefusedBeforeAnythingIsDeleted) {
+  fs::create_directory("SUB");
+  WriteRaw("SUB/E.VXR", "");
+  for (const char* name : {"SUB\\E.VXR", "SUB/E.VXR", "C:E.VXR"}) {
+    List({name});
+    Run({"1", "QTW"});
+    EXPECT_EQ(ErrorTmp().file, name);
+    EXPECT_TRUE(Exists("SUB/E.VXR")) << name;
   }
 }
 
