@@ -96,6 +96,9 @@ TEST(KeyDecoder, EveryKeyOfTheKitFromEachEncoding) {
       {"Ctrl-] Ctrl-] Left is Ctrl-Left", "\x1D\x1D\x1B[D", {0x7300}},
       {"Ctrl-] 2 is Alt-2", "\x1D" "2", {0x7900}},
       {"Ctrl-] Ctrl-] PgDn", "\x1D\x1D\x1B[6~", {0x7600}},
+      {"prefix three times then 1 is F1", "\x1D\x1D\x1D" "1", {0x3B00}},
+      {"prefix three times then 0 is F10", "\x1B[24~\x1B[24~\x1B[24~" "0", {0x4400}},
+      {"prefix three times then a letter is nothing", "\x1D\x1D\x1Dxa", {0x1E61}},
       {"prefix then Esc cancels", "\x1D\x1B[27u" "a", {0x1E61}},
       // Bracketed paste: text, never commands.
       {"paste", "\x1B[200~a\x1B\x1BOP\r\nb\x1B[201~c", {0x1E61, 0x184F, 0x1950, 0x1C0D, 0x3062, 0x2E63}},

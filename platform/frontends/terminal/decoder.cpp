@@ -48,7 +48,7 @@ class Emitter {
   // A named key (F1, Up, Enter ...) with modifiers.
   void Named(std::string_view name, uint8_t mods) {
     if (name == "F12") {  // the prefix
-      if (st_->prefix < 2) ++st_->prefix;
+      if (st_->prefix < 3) ++st_->prefix;
       return;
     }
     mods |= TakePrefix();
@@ -58,6 +58,12 @@ class Emitter {
 
   // A character (Unicode) with modifiers.
   void Character(uint32_t cp, uint8_t mods) {
+    if (st_->prefix == 3) {  // prefix three times: a digit is a function key
+      st_->prefix = 0;
+      static const char* kF[] = {"F10", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9"};
+      if (cp >= '0' && cp <= '9') Named(kF[cp - '0'], mods);
+      return;
+    }
     switch (cp) {
       case 13: return Named("Enter", mods);
       case 9: return Named("Tab", mods);
@@ -84,7 +90,11 @@ class Emitter {
   // A C0 control character typed on its own (legacy encoding).
   void Control(uint8_t c) {
     if (c == kPrefixControl) {
-      if (st_->prefix < 2) ++st_->prefix;
+      if (st_->prefix < 3) ++st_->prefix;
+      return;
+    }
+    if (st_->prefix == 3) {
+      st_->prefix = 0;
       return;
     }
     if (c == 13) return Named("Enter", 0);
@@ -123,7 +133,7 @@ class Emitter {
 
  private:
   uint8_t TakePrefix() {
-    uint8_t m = st_->prefix == 1 ? kAltFlag : st_->prefix >= 2 ? kCtrlFlag : 0;
+    uint8_t m = st_->prefix == 1 ? kAltFlag : st_->prefix == 2 ? kCtrlFlag : 0;
     st_->prefix = 0;
     return m;
   }

@@ -10,7 +10,8 @@
 // The prefix key (F12 or Ctrl-]) reaches keys that a window manager, the
 // terminal or the Linux console keeps for itself: prefix then a key gives its
 // Alt form (F12 F4 = Alt-F4, F12 p = Alt-P), the prefix twice then a key its
-// Ctrl form (F12 F12 F1 = Ctrl-F1, F12 F12 Left = Ctrl-Left).
+// Ctrl form (F12 F12 F1 = Ctrl-F1, F12 F12 Left = Ctrl-Left), three times then
+// a digit a function key (F12 F12 F12 1 = F1, ... 0 = F10).
 #pragma once
 #include <cstdint>
 #include <string>
