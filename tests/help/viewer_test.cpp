@@ -375,6 +375,26 @@ TEST_F(KitHelpTest, EveryTopicTheProgramsAskForShowsItsPage) {
   }
 }
 
+TEST_F(KitHelpTest, TheEditorReachesTheSamePagesThroughItsSmallBuffer) {
+  // The kit's index is many 512-byte buffers long, so records cross refills.
+  for (const char* asked : {"Editor", "notdone", "STACKEMPTY", "jnotinset", "write", "lista11",
+                            "Hola", "\xF5"}) {
+    pc::console::Window(1, 1, 80, 25);
+    pc::console::ClrScr();
+    const std::string environment = Shown(asked);
+    pc::console::ClrScr();
+    Topic topic(asked);
+    std::string editor;
+    OnWaits({[&] {
+      editor = pc::rig::ScreenText();
+      pc::rig::PushKey("Esc");
+    }});
+    EXPECT_FALSE(ShowEditorHelp(topic)) << asked;
+    EXPECT_FALSE(editor.empty()) << asked;
+    EXPECT_EQ(editor, environment) << asked;
+  }
+}
+
 TEST_F(KitHelpTest, EveryPageKeepsThePageRulesAndItsLinksLeadSomewhere) {
   const std::string index = ReadRaw(dir_ + "/AYUDA.H00");
   const std::string pages = ReadRaw(dir_ + "/AYUDA.H01");
