@@ -119,12 +119,12 @@ void DrawPage(const uint8_t* page, int size, LinkTable* links) {
   pc::console::Write(kTitle);
 
   pc::console::TextAttr(kTextAttr);
-  if (m.w > 0) {
-    const std::string blank(m.w, ' ');
-    for (int r = m.y0 + 1; r <= m.y0 + m.L - 2; ++r) {
-      pc::console::GotoXY(m.x0 + 1, r);
-      pc::console::Write(blank);
-    }
+  static constexpr char kBlanks[pc::kTextColumns + 1] =
+      "                                                                                ";
+  const std::string_view blank(kBlanks, m.w);  // w is at most 74 here
+  for (int r = m.y0 + 1; r <= m.y0 + m.L - 2 && m.w > 0; ++r) {
+    pc::console::GotoXY(m.x0 + 1, r);
+    pc::console::Write(blank);
   }
   // The window reaches onto the frame's bottom row, so the last line's LF
   // does not scroll it. A page of empty lines still gets a one-column window.
