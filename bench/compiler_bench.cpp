@@ -133,6 +133,7 @@ std::string Process(Rng& r, int n, const std::vector<std::string>& verbs,
 
 struct Run {
   double ms = 0;
+  double cpu_ms = 0;  // user + system time of the run
   long max_rss_kb = 0;
   bool ok = false;
 };
@@ -159,6 +160,8 @@ Run RunVxk(const std::string& dir, const std::vector<std::string>& args) {
   Run r;
   r.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   r.max_rss_kb = ru.ru_maxrss;
+  r.cpu_ms = (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000.0 +
+             (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1000.0;
   r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !fs::exists(dir + "/ERROR.TMP");
   return r;
 }
@@ -227,14 +230,18 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (i == 0 || run.ms < best.ms) best.ms = run.ms;
+    if (i == 0 || run.cpu_ms < best.cpu_ms) best.cpu_ms = run.cpu_ms;
     best.max_rss_kb = std::max(best.max_rss_kb, run.max_rss_kb);
   }
 
   std::printf("project: %d processes of %d lines, %d macros: %.2f MB, %llu lines\n", kProcesses,
               kLinesPerProcess, kMacros, mb, static_cast<unsigned long long>(lines));
-  std::printf("whole run (best of %d): %.1f ms\n", runs, best.ms);
-  std::printf("throughput: %.1f MB/s   (target >= 100)\n", mb / (best.ms / 1000.0));
-  std::printf("lines: %.0f lines/s\n", static_cast<double>(lines) / (best.ms / 1000.0));
+  std::printf("whole run (best of %d): %.1f ms wall, %.1f ms CPU (user + system)\n", runs, best.ms,
+              best.cpu_ms);
+  std::printf("throughput: %.1f MB/s wall, %.1f MB/s CPU   (target >= 100)\n", mb / (best.ms / 1000.0),
+              mb / (best.cpu_ms / 1000.0));
+  std::printf("lines: %.0f lines/s wall, %.0f lines/s CPU\n", static_cast<double>(lines) / (best.ms / 1000.0),
+              static_cast<double>(lines) / (best.cpu_ms / 1000.0));
   std::printf("peak memory: %.1f MB   (target < 16)\n", static_cast<double>(best.max_rss_kb) / 1024.0);
 
   if (callgrind && system("valgrind --version > /dev/null 2>&1") == 0) {

@@ -33,11 +33,17 @@ inline std::string KitTable() {
   return out;
 }
 
+// The compiler names its files relative to the current directory; the
+// project's directory is made current only while a source compiles, so the
+// fuzzer's own relative paths (corpus, crash files) keep working.
 class Project {
  public:
   Project() {
     char tmpl[] = "/tmp/vxk-fuzz-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr || chdir(tmpl) != 0) abort();
+    if (mkdtemp(tmpl) == nullptr) abort();
+    dir_ = tmpl;
+    home_ = std::filesystem::current_path();
+    Enter();
     std::filesystem::create_directory("ADV");
     // A compiled macro bigger than the 65,024-byte output buffer.
     std::string big(vxk::kBlockBytes + 4321, '\0');
@@ -50,6 +56,13 @@ class Project {
     ctx.nouns.Seal();
     ctx.third.Seal();
     ctx.globals.Add("objetos", 12);
+    Leave();
+  }
+  void Enter() {
+    if (chdir(dir_.c_str()) != 0) abort();
+  }
+  void Leave() {
+    if (chdir(home_.c_str()) != 0) abort();
   }
   void UseTable(std::string_view text) {
     auto t = std::make_shared<vxk::CommandTable>();
@@ -61,6 +74,7 @@ class Project {
     vxk::SourceReader reader;
     reader.OpenBytes(source);
     if (reader.AtEnd()) return;
+    Enter();
     ctx.file_name = name;
     ctx.outputs = vxk::OutputsFor(name);
     ctx.source = &reader;
@@ -75,9 +89,14 @@ class Project {
       ctx.texts.Abandon();
     }
     ctx.source = nullptr;
+    Leave();
   }
 
   vxk::Context ctx;
+
+ private:
+  std::string dir_;
+  std::filesystem::path home_;
 };
 
 }  // namespace vxk_fuzz

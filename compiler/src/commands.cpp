@@ -60,9 +60,9 @@ void CommandTable::Parse(std::string_view text) {
     if (!lines.Next(&signature)) signature = {};
     Entry e;
     e.name_length = static_cast<uint8_t>(std::min(name.size(), kCommandNameChars));
-    std::memcpy(e.name, name.data(), e.name_length);
+    std::copy_n(name.data(), e.name_length, e.name);
     e.signature_length = static_cast<uint8_t>(std::min(signature.size(), kSignatureChars));
-    std::memcpy(e.signature, signature.data(), e.signature_length);
+    std::copy_n(signature.data(), e.signature_length, e.signature);
     entries.push_back(e);
   }
 

@@ -31,7 +31,7 @@ LabelTable::Slot* LabelTable::Store(int slot, std::string_view name, uint64_t ke
   Slot& s = slots_[slot];
   if (s.key == 0) {
     s.key = key;
-    std::memcpy(s.name, name.data(), std::min(name.size(), kNameChars));
+    std::copy_n(name.data(), std::min(name.size(), kNameChars), s.name);
     s.line = line;
   }
   return &s;
