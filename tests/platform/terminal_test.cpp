@@ -79,12 +79,18 @@ TEST_F(TmuxTest, TerminalIsRestoredWhenKilledAndTooSmallIsSaid) {
   ASSERT_TRUE(WaitFor("LISTO")) << Pane();
   // The program is the only child of the pane's shell.
   std::string shell = Capture("tmux -L " + socket_ + " display -p -t t '#{pane_pid}'");
-  pid_t pid = static_cast<pid_t>(std::stol(Capture("pgrep -P " + shell)));
+  while (!shell.empty() && shell.back() == '\n') shell.pop_back();
+  ASSERT_FALSE(shell.empty());
+  std::string child = Capture("pgrep -P " + shell);
+  ASSERT_FALSE(child.empty()) << shell;
+  pid_t pid = static_cast<pid_t>(std::stol(child));
   ASSERT_GT(pid, 1);
+  std::string command = Capture("cat /proc/" + std::to_string(pid) + "/cmdline");
+  ASSERT_NE(command.find("rigprobe"), std::string::npos) << command;
   kill(pid, SIGTERM);
   ASSERT_TRUE(WaitFor("ENDED 143")) << Pane();
+  ASSERT_TRUE(WaitFor("icanon")) << Pane();
   std::string pane = Pane();
-  EXPECT_NE(pane.find("icanon"), std::string::npos) << pane;
   EXPECT_EQ(pane.find("-icanon"), std::string::npos) << pane;  // cooked mode again
 }
 
