@@ -28,8 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxk::FoldText(&folded);
     size_t eq = folded.find('=');
     std::string name = folded.substr(0, eq == std::string::npos ? folded.size() : eq);
-    small.Find(name, &v);
-    full.Find(name, &v);
+    // The index answers exactly as the probe walks.
+    for (const vxk::GlobalConstants* t : {&small, &full}) {
+      bool found = t->Find(name, &v);
+      if (found != (t->SlotOf(name) >= 0)) __builtin_trap();
+    }
     locals.Find(name, &v);
     if (message.size() > 80) __builtin_trap();
   }

@@ -57,30 +57,67 @@ bool ReadNumber(std::string_view text, int32_t* value) {
 
 // ---- global constants ----
 
-GlobalConstants::GlobalConstants(int slots) : slots_(static_cast<size_t>(std::max(slots, 1))) {}
+GlobalConstants::GlobalConstants(int slots) : slots_(static_cast<size_t>(std::max(slots, 1))) {
+  size_t index = 2;
+  while (index < slots_.size() * 2) index *= 2;
+  index_.assign(index, 0);
+}
 
-void GlobalConstants::Clear() { std::fill(slots_.begin(), slots_.end(), Slot{}); }
+void GlobalConstants::Clear() {
+  std::fill(slots_.begin(), slots_.end(), Slot{});
+  std::fill(index_.begin(), index_.end(), 0);
+  used_ = 0;
+}
 
 int GlobalConstants::Home(std::string_view name) const {
   int first = name.empty() ? 0 : static_cast<uint8_t>(name[0]);
   return first * 10 % slots();
 }
 
+uint32_t GlobalConstants::Hash(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  return h;
+}
+
+int GlobalConstants::Indexed(std::string_view name) const {
+  // Stored names have at most 15 characters and compare whole.
+  if (name.size() > kConstantNameChars) return -1;
+  const size_t mask = index_.size() - 1;
+  for (size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
+    uint16_t entry = index_[i];
+    if (entry == 0) return -1;
+    if (slots_[entry - 1u].view() == name) return entry - 1;
+  }
+}
+
 GlobalConstants::Insert GlobalConstants::Add(std::string_view name, uint16_t value) {
+  if (Indexed(name) >= 0) return Insert::kRepeated;
   const int n = slots();
   const int home = Home(name);
+  int free = -1;
   for (int i = (home + 1) % n; i != home; i = (i + 1) % n) {
-    Slot& s = slots_[static_cast<size_t>(i)];
-    if (!s.used) {
-      s.used = true;
-      s.length = static_cast<uint8_t>(std::min(name.size(), kConstantNameChars));
-      std::memcpy(s.name, name.data(), s.length);
-      s.value = value;
-      return Insert::kStored;
+    if (!slots_[static_cast<size_t>(i)].used) {
+      free = i;
+      break;
     }
-    if (s.view() == name) return Insert::kRepeated;
   }
-  return Insert::kFull;
+  if (free < 0) return Insert::kFull;
+  Slot& s = slots_[static_cast<size_t>(free)];
+  s.used = true;
+  s.length = static_cast<uint8_t>(std::min(name.size(), kConstantNameChars));
+  std::memcpy(s.name, name.data(), s.length);
+  s.value = value;
+  ++used_;
+  // A stored name already indexed (a longer name cut to the same 15
+  // characters) keeps the entry: the probe finds the earlier one first.
+  if (Indexed(s.view()) < 0) {
+    const size_t mask = index_.size() - 1;
+    size_t i = Hash(s.view()) & mask;
+    while (index_[i] != 0) i = (i + 1) & mask;
+    index_[i] = static_cast<uint16_t>(free + 1);
+  }
+  return Insert::kStored;
 }
 
 int GlobalConstants::SlotOf(std::string_view name) const {
@@ -95,7 +132,7 @@ int GlobalConstants::SlotOf(std::string_view name) const {
 }
 
 bool GlobalConstants::Find(std::string_view name, uint16_t* value) const {
-  int slot = SlotOf(name);
+  int slot = Indexed(name);
   if (slot < 0) return false;
   *value = slots_[static_cast<size_t>(slot)].value;
   return true;

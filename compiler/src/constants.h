@@ -19,6 +19,12 @@ constexpr size_t kConstantNameChars = 15;
 // Open addressing: home slot (first character's code x 10) mod slots; probes
 // run h+1, h+2, ... wrapping, and stop on coming back to h, so the home slot
 // itself is never used. Insertion and lookup probe alike.
+//
+// Names sharing a first letter share one probe run, so a long run is slow to
+// walk. As no slot is ever emptied, a probe meets a stored name before any
+// empty slot: its answer is exactly "the first stored name equal to the
+// query". Find gives that answer from a hash index over the slots; SlotOf
+// walks the probe itself, and the two are checked against each other.
 class GlobalConstants {
  public:
   static constexpr int kSlots = 2048;
@@ -43,7 +49,12 @@ class GlobalConstants {
     std::string_view view() const { return {name, length}; }
   };
   int Home(std::string_view name) const;
+  static uint32_t Hash(std::string_view name);
+  // The slot of the first stored name equal to `name` (index lookup), or -1.
+  int Indexed(std::string_view name) const;
   std::vector<Slot> slots_;
+  std::vector<uint16_t> index_;  // slot + 1, 0 = empty; twice the slots, a power of 2
+  int used_ = 0;
 };
 
 // The `#name = value` constants of one process: 256 slots filled in order,

@@ -1,6 +1,7 @@
 #include "source.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "dbfiles.h"
 
@@ -105,22 +106,25 @@ bool SourceReader::ReadPhysicalLine(std::string* line) {
   if (AtEnd()) return false;
   ++line_;
   // Scan block by block for the line end; only the first 255 characters are
-  // kept, the rest of a long line is skipped as a Pascal Readln skipped it.
+  // kept (one more, to see the CR of a line of exactly 255), the rest of a
+  // long line is skipped as a Pascal Readln skipped it.
   for (;;) {
     if (pos_ >= len_ && !Fill()) break;
     const char* start = buf_.data() + pos_;
-    const char* end = buf_.data() + len_;
-    const char* stop = start;
-    while (stop < end && *stop != '\n' && *stop != kCtrlZ) ++stop;
+    size_t avail = len_ - pos_;
+    const void* lf = std::memchr(start, '\n', avail);
+    size_t span = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - start) : avail;
+    const void* ctrl_z = std::memchr(start, kCtrlZ, span);
+    if (ctrl_z != nullptr) span = static_cast<size_t>(static_cast<const char*>(ctrl_z) - start);
     size_t room = kMaxLineChars + 1 - std::min(line->size(), kMaxLineChars + 1);
-    line->append(start, std::min(static_cast<size_t>(stop - start), room));
-    pos_ += static_cast<size_t>(stop - start);
-    if (stop == end) continue;
-    if (*stop == '\n') ++pos_;  // a Ctrl-Z stays: it ends the text
-    break;
+    line->append(start, std::min(span, room));
+    pos_ += span;
+    if (ctrl_z != nullptr) break;  // the Ctrl-Z stays: it ends the text
+    if (lf != nullptr) {
+      ++pos_;
+      break;
+    }
   }
-  // One character more than a line holds was kept so a CR that ends a line
-  // of exactly 255 characters is recognised.
   if (!line->empty() && line->back() == '\r') line->pop_back();
   if (line->size() > kMaxLineChars) line->resize(kMaxLineChars);
   return true;

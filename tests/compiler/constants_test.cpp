@@ -2,7 +2,9 @@
 // lists and the order in which a name finds its value.
 #include "constants.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,38 @@ TEST(GlobalTable, NamesAreKeptTo15CharactersButComparedWhole) {
   EXPECT_TRUE(t.Find(a.substr(0, 15), &v));
   EXPECT_EQ(v, 1);
   EXPECT_EQ(t.Add(a.substr(0, 15), 5), GlobalConstants::Insert::kRepeated);
+}
+
+TEST(GlobalTable, FindAnswersAsTheProbeWalks) {
+  // Short tables, few first letters, names that agree on 15 characters:
+  // every lookup must agree with the literal probe, and give the value of
+  // the first name stored under those characters.
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int round = 0; round < 200; ++round) {
+    GlobalConstants t(8 + static_cast<int>(next() % 40));
+    std::map<std::string, uint16_t> first_stored;
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i) {
+      std::string name(1, "abq"[next() % 3]);
+      if (next() % 4 == 0) name += "bcdefghijklmnop";  // 16 so far: cut when stored
+      name += static_cast<char>('0' + next() % 4);
+      names.push_back(name);
+      names.push_back(name.substr(0, 15));
+      if (t.Add(name, static_cast<uint16_t>(i)) == GlobalConstants::Insert::kStored)
+        first_stored.emplace(name.substr(0, 15), static_cast<uint16_t>(i));
+    }
+    for (const auto& name : names) {
+      uint16_t v = 0;
+      bool found = t.Find(name, &v);
+      ASSERT_EQ(found, t.SlotOf(name) >= 0) << name;
+      auto it = first_stored.find(name);
+      ASSERT_EQ(found, name.size() <= 15 && it != first_stored.end()) << name;
+      if (found) {
+        EXPECT_EQ(v, it->second) << name;
+      }
+    }
+  }
 }
 
 TEST(GlobalTable, TheFullSizeHolds2047Names) {
