@@ -32,6 +32,7 @@ void ResetConsole();
 void ConsoleOut(std::string_view cp850);
 std::string DescribeScreen();
 Frontend* StartTerminalFrontend();
+Frontend* StartWindowFrontend();
 }  // namespace internal
 
 using internal::MachineState;
@@ -431,9 +432,14 @@ bool StartMachine() {
     if (end != v && *end == '\0' && fd >= 0 && fd < 65536 && internal::AttachMachine(static_cast<int>(fd)))
       return true;
   }
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+  // The window is chosen by the user; a terminal is the default.
+  const char* chosen = std::getenv("VXKIT_FRONTEND");
+  bool window = chosen != nullptr && std::strcmp(chosen, "window") == 0;
+  bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  if (!window && !terminal) return false;
   if (internal::CreateMachine(false) < 0) return false;
-  internal::Frontend* f = internal::StartTerminalFrontend();
+  internal::Frontend* f = window ? internal::StartWindowFrontend() : nullptr;
+  if (f == nullptr && terminal) f = internal::StartTerminalFrontend();
   if (f == nullptr) {
     internal::DetachMachine();
     return false;

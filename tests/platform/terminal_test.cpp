@@ -87,6 +87,8 @@ TEST_F(TmuxTest, TerminalIsRestoredWhenKilledAndTooSmallIsSaid) {
   ASSERT_GT(pid, 1);
   std::string command = Capture("cat /proc/" + std::to_string(pid) + "/cmdline");
   ASSERT_NE(command.find("rigprobe"), std::string::npos) << command;
+  // A text program never loads the window's library.
+  EXPECT_EQ(Capture("grep -c libSDL2 /proc/" + std::to_string(pid) + "/maps"), "0\n");
   kill(pid, SIGTERM);
   ASSERT_TRUE(WaitFor("ENDED 143")) << Pane();
   ASSERT_TRUE(WaitFor("icanon")) << Pane();

@@ -1,0 +1,296 @@
+// The window frontend: the VGA drawn in an SDL2 window (text mode with the
+// machine's character set, mode 13h pixel for pixel), keys and mouse from it.
+// SDL is opened with dlopen only when this frontend is chosen, so programs
+// that never use a window never load it.
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../../src/keys.h"
+#include "../../src/machine_state.h"
+#include "pc/cp850.h"
+#include "pc/dos.h"
+#include "pc/exec.h"
+
+namespace pc::internal {
+namespace {
+
+constexpr int kWidth = 640;  // 80 x 8 and 320 x 2
+constexpr int kHeight = 400;  // 25 x 16 and 200 x 2
+
+struct Sdl {
+  void* lib = nullptr;
+#define SDL_FN(name) decltype(&::name) name = nullptr;
+  SDL_FN(SDL_Init)
+  SDL_FN(SDL_QuitSubSystem)
+  SDL_FN(SDL_CreateWindow)
+  SDL_FN(SDL_DestroyWindow)
+  SDL_FN(SDL_CreateRenderer)
+  SDL_FN(SDL_DestroyRenderer)
+  SDL_FN(SDL_CreateTexture)
+  SDL_FN(SDL_DestroyTexture)
+  SDL_FN(SDL_UpdateTexture)
+  SDL_FN(SDL_RenderClear)
+  SDL_FN(SDL_RenderCopy)
+  SDL_FN(SDL_RenderPresent)
+  SDL_FN(SDL_RenderSetLogicalSize)
+  SDL_FN(SDL_PollEvent)
+  SDL_FN(SDL_StartTextInput)
+  SDL_FN(SDL_ShowCursor)
+  SDL_FN(SDL_GetModState)
+#undef SDL_FN
+
+  bool Load() {
+    lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) return false;
+    bool ok = true;
+    auto get = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      ok = ok && fn != nullptr;
+    };
+#define SDL_FN(name) get(name, #name);
+    SDL_FN(SDL_Init)
+    SDL_FN(SDL_QuitSubSystem)
+    SDL_FN(SDL_CreateWindow)
+    SDL_FN(SDL_DestroyWindow)
+    SDL_FN(SDL_CreateRenderer)
+    SDL_FN(SDL_DestroyRenderer)
+    SDL_FN(SDL_CreateTexture)
+    SDL_FN(SDL_DestroyTexture)
+    SDL_FN(SDL_UpdateTexture)
+    SDL_FN(SDL_RenderClear)
+    SDL_FN(SDL_RenderCopy)
+    SDL_FN(SDL_RenderPresent)
+    SDL_FN(SDL_RenderSetLogicalSize)
+    SDL_FN(SDL_PollEvent)
+    SDL_FN(SDL_StartTextInput)
+    SDL_FN(SDL_ShowCursor)
+    SDL_FN(SDL_GetModState)
+#undef SDL_FN
+    return ok;
+  }
+};
+
+// SDL key → the name the BIOS key tables know, for keys that are not text.
+const char* KeyName(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return "Enter";
+    case SDLK_ESCAPE: return "Esc";
+    case SDLK_TAB: return "Tab";
+    case SDLK_BACKSPACE: return "Backspace";
+    case SDLK_F1: return "F1"; case SDLK_F2: return "F2"; case SDLK_F3: return "F3";
+    case SDLK_F4: return "F4"; case SDLK_F5: return "F5"; case SDLK_F6: return "F6";
+    case SDLK_F7: return "F7"; case SDLK_F8: return "F8"; case SDLK_F9: return "F9";
+    case SDLK_F10: return "F10";
+    case SDLK_UP: return "Up"; case SDLK_DOWN: return "Down";
+    case SDLK_LEFT: return "Left"; case SDLK_RIGHT: return "Right";
+    case SDLK_HOME: return "Home"; case SDLK_END: return "End";
+    case SDLK_PAGEUP: return "PgUp"; case SDLK_PAGEDOWN: return "PgDn";
+    case SDLK_INSERT: return "Ins"; case SDLK_DELETE: return "Del";
+    default: return nullptr;
+  }
+}
+
+class WindowFrontend : public Frontend {
+ public:
+  bool Start() {
+    if (!sdl_.Load()) return false;
+    if (sdl_.SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    window_ = sdl_.SDL_CreateWindow("VXR", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth * 2,
+                                    kHeight * 2, SDL_WINDOW_RESIZABLE);
+    if (window_ == nullptr) return false;
+    renderer_ = sdl_.SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) return false;
+    sdl_.SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
+    texture_ = sdl_.SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      kWidth, kHeight);
+    if (texture_ == nullptr) return false;
+    sdl_.SDL_StartTextInput();
+    pixels_.assign(kWidth * kHeight, 0);
+    LoadStandardFont();
+    return true;
+  }
+
+  void Pump() override {
+    MachineState* m = State();
+    if (m == nullptr || window_ == nullptr) return;
+    SDL_Event e;
+    while (sdl_.SDL_PollEvent(&e)) Handle(m, e);
+    sdl_.SDL_ShowCursor(m->mouse_wanted.load() ? SDL_DISABLE : SDL_ENABLE);
+    Draw(m);
+  }
+
+  // SDL has no descriptor to sleep on: look again soon.
+  int WakeWithinMs() const override { return 10; }
+
+  void Stop() override {
+    if (texture_ != nullptr) sdl_.SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) sdl_.SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) sdl_.SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (sdl_.SDL_QuitSubSystem != nullptr) sdl_.SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+ private:
+  // The adapter's own character set is not ours: the kit's NORMAL.FNT (a
+  // 16-byte header, then 256 x 16 bytes) stands in for it.
+  void LoadStandardFont() {
+    std::vector<uint8_t> bytes;
+    std::string path = exec::InstallDirectory() + "/NORMAL.FNT";
+    if (dos::ReadFile(path, &bytes) == dos::kOk && bytes.size() == 16 + kFontBytes)
+      standard_font_.assign(bytes.begin() + 16, bytes.end());
+    else
+      standard_font_.assign(kFontBytes, 0);
+  }
+
+  void Push(MachineState* m, uint16_t key, uint8_t shift) {
+    if (key == 0) return;
+    m->shift_flags.store(shift);
+    PushKeyTo(m, key);
+  }
+
+  void Handle(MachineState* m, const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        // Closing the window ends the session, as switching the PC off did.
+        dos::RunExitHooks();
+        std::_Exit(0);
+      case SDL_KEYDOWN: {
+        SDL_Keymod mod = static_cast<SDL_Keymod>(e.key.keysym.mod);
+        uint8_t mods = 0, shift = 0;
+        if (mod & KMOD_SHIFT) { mods |= kShiftFlag; shift |= kLeftShift; }
+        if (mod & KMOD_CTRL) { mods |= kCtrlFlag; shift |= kCtrl; }
+        if (mod & KMOD_ALT) { mods |= kAltFlag; shift |= kAlt; }
+        std::string prefix = (mods & kCtrlFlag ? "Ctrl-" : "") + std::string(mods & kAltFlag ? "Alt-" : "") +
+                             (mods & kShiftFlag ? "Shift-" : "");
+        SDL_Keycode k = e.key.keysym.sym;
+        if (const char* name = KeyName(k)) {
+          Push(m, KeyForName(prefix + name), shift);
+        } else if ((mods & (kCtrlFlag | kAltFlag)) && k >= 0x20 && k < 0x7F) {
+          // Ctrl and Alt forms come from the key; the text event does not follow.
+          Push(m, KeyForName(prefix.substr(0, prefix.find("Shift-")) + std::string(1, static_cast<char>(k))),
+               shift);
+        }
+        m->shift_flags.store(shift);
+        break;
+      }
+      case SDL_TEXTINPUT: {
+        if (sdl_.SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) break;
+        std::string cp;
+        cp850::FromUtf8(e.text.text, &cp, 0);
+        for (char c : cp)
+          if (c != 0) Push(m, CharacterKey(static_cast<uint8_t>(c)), static_cast<uint8_t>(m->shift_flags.load()));
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        MouseInputOn(m, e.motion.x, e.motion.y / 2, static_cast<int>(m->mouse_buttons.load()));
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2
+                  : e.button.button == SDL_BUTTON_MIDDLE ? 4 : 0;
+        int b = static_cast<int>(m->mouse_buttons.load());
+        b = e.type == SDL_MOUSEBUTTONDOWN ? (b | bit) : (b & ~bit);
+        MouseInputOn(m, e.button.x, e.button.y / 2, b);
+        break;
+      }
+      default: break;
+    }
+  }
+
+  static uint32_t Argb(const uint8_t dac[3]) {
+    auto c = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
+    return 0xFF000000u | c(dac[0]) << 16 | c(dac[1]) << 8 | c(dac[2]);
+  }
+
+  void Draw(MachineState* m) {
+    // Only when something the picture depends on changed.
+    std::vector<uint8_t> now;
+    uint32_t mode = m->video_mode.load();
+    now.push_back(static_cast<uint8_t>(mode));
+    now.push_back(static_cast<uint8_t>(m->display_on.load()));
+    now.insert(now.end(), &m->dac[0][0], &m->dac[0][0] + sizeof m->dac);
+    if (mode == 0x13) {
+      now.insert(now.end(), m->frame, m->frame + sizeof m->frame);
+    } else {
+      now.insert(now.end(), m->text, m->text + sizeof m->text);
+      now.insert(now.end(), m->font, m->font + sizeof m->font);
+      for (uint32_t v : {m->cursor_shape.load(), m->cursor_row.load(), m->cursor_column.load()})
+        for (int i = 0; i < 4; ++i) now.push_back(static_cast<uint8_t>(v >> (i * 8)));
+    }
+    if (now == last_) return;
+    last_.swap(now);
+    if (!m->display_on.load()) {
+      std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u);
+    } else if (mode == 0x13) {
+      for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x) {
+          uint32_t c = Argb(m->dac[m->frame[y * kFrameWidth + x]]);
+          uint32_t* p = &pixels_[(y * 2) * kWidth + x * 2];
+          p[0] = p[1] = p[kWidth] = p[kWidth + 1] = c;
+        }
+    } else {
+      DrawText(m);
+    }
+    sdl_.SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kWidth * 4);
+    sdl_.SDL_RenderClear(renderer_);
+    sdl_.SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    sdl_.SDL_RenderPresent(renderer_);
+  }
+
+  void DrawText(MachineState* m) {
+    const uint8_t* font = m->font_standard.load() ? standard_font_.data() : m->font;
+    uint32_t colours[16];
+    for (int i = 0; i < 16; ++i) {
+      uint8_t rgb[3];
+      TextColourRgb(m, i, rgb);
+      colours[i] = 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
+    }
+    for (int r = 0; r < kTextRows; ++r)
+      for (int c = 0; c < kTextColumns; ++c) {
+        uint8_t ch = m->text[(r * kTextColumns + c) * 2], attr = m->text[(r * kTextColumns + c) * 2 + 1];
+        uint32_t fg = colours[attr & 15], bg = colours[(attr >> 4) & 7];
+        for (int line = 0; line < 16; ++line) {
+          uint8_t bits = font[ch * 16 + line];
+          uint32_t* p = &pixels_[(r * 16 + line) * kWidth + c * 8];
+          for (int x = 0; x < 8; ++x) p[x] = (bits & (0x80 >> x)) ? fg : bg;
+        }
+      }
+    uint32_t shape = m->cursor_shape.load();
+    int start = (shape >> 8) & 0x1F, end = shape & 0x1F;
+    if ((shape & 0x2000) == 0 && start <= end) {
+      int r = static_cast<int>(m->cursor_row.load()), c = static_cast<int>(m->cursor_column.load());
+      uint8_t attr = m->text[(r * kTextColumns + c) * 2 + 1];
+      // The BIOS shape counts 8 lines; the 16-line cell doubles it.
+      for (int line = start * 2; line <= end * 2 + 1 && line < 16; ++line)
+        for (int x = 0; x < 8; ++x) pixels_[(r * 16 + line) * kWidth + c * 8 + x] = colours[attr & 15];
+    }
+  }
+
+  Sdl sdl_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::vector<uint32_t> pixels_;
+  std::vector<uint8_t> last_;
+  std::vector<uint8_t> standard_font_;
+};
+
+}  // namespace
+
+Frontend* StartWindowFrontend() {
+  static WindowFrontend frontend;
+  if (!frontend.Start()) {
+    frontend.Stop();
+    return nullptr;
+  }
+  return &frontend;
+}
+
+}  // namespace pc::internal

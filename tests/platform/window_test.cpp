@@ -1,0 +1,95 @@
+// The window frontend on SDL's offscreen driver: events in, BIOS keys and
+// mouse out; drawing of both modes runs.
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+
+#include "../../platform/src/machine_state.h"
+#include "pc/machine.h"
+#include "pc/rig.h"
+
+namespace pc::internal {
+Frontend* StartWindowFrontend();
+}
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    pc::rig::StartHeadless();
+    frontend_ = pc::internal::StartWindowFrontend();
+    if (frontend_ == nullptr) GTEST_SKIP() << "no SDL2 video here";
+    void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(lib, nullptr);
+    push_ = reinterpret_cast<decltype(&SDL_PushEvent)>(dlsym(lib, "SDL_PushEvent"));
+    ASSERT_NE(push_, nullptr);
+  }
+  void TearDown() override {
+    if (frontend_ != nullptr) frontend_->Stop();
+    pc::StopMachine();
+  }
+  void Key(SDL_Keycode sym, uint16_t mod = 0) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    push_(&e);
+  }
+  void Text(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    push_(&e);
+  }
+  pc::internal::Frontend* frontend_ = nullptr;
+  decltype(&SDL_PushEvent) push_ = nullptr;
+};
+
+TEST_F(WindowTest, EventsBecomeBiosKeysAndMouse) {
+  Key(SDLK_F5);
+  Text("\xC3\xB1");
+  Key(SDLK_p, KMOD_LALT);
+  Key(SDLK_LEFT, KMOD_LCTRL);
+  Key(SDLK_BACKSPACE, KMOD_LCTRL);
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = 100;
+  motion.motion.y = 50;
+  push_(&motion);
+  SDL_Event press{};
+  press.type = SDL_MOUSEBUTTONDOWN;
+  press.button.button = SDL_BUTTON_RIGHT;
+  press.button.x = 100;
+  press.button.y = 50;
+  push_(&press);
+  frontend_->Pump();
+  uint16_t want[] = {0x3F00, 0x27A4, 0x1900, 0x7300, 0x0E7F};
+  for (uint16_t k : want) {
+    uint16_t got = 0;
+    ASSERT_TRUE(pc::KeyWaiting(&got));
+    EXPECT_EQ(pc::ReadKey(), k);
+  }
+  int x, y, b;
+  pc::MouseState(&x, &y, &b);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 25);  // the window is 400 lines for the driver's 200
+  EXPECT_EQ(b, 2);
+}
+
+TEST_F(WindowTest, DrawsTextAndModeThirteen) {
+  pc::TextMemory()[0] = 'A';
+  frontend_->Pump();
+  pc::SetVideoMode(0x13);
+  pc::FrameBuffer()[0] = 15;
+  frontend_->Pump();
+  pc::SetDisplayEnabled(false);
+  frontend_->Pump();
+  SUCCEED();
+}
+
+}  // namespace
