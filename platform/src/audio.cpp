@@ -67,7 +67,14 @@ Stream& TheStream() {
   return *s;
 }
 
-uint64_t Stream::ClockNow() const { return g_clock() - clock_origin; }
+// The clock as seen by the stream never runs backwards: a machine clock set
+// back (or a new one installed) only stops the stream's time for a while.
+uint64_t Stream::ClockNow() {
+  uint64_t raw = g_clock();
+  if (raw > clock_last) clock_elapsed += raw - clock_last;
+  clock_last = raw;
+  return clock_elapsed;
+}
 
 uint64_t Stream::Tick() {
   uint64_t now = std::max(bus_us, ClockNow());
@@ -158,7 +165,8 @@ void Stream::Start(Sink s, std::string_view wav_path) {
   Shut();
   chip.Reset();
   speaker = Speaker{};
-  clock_origin = g_clock();
+  clock_last = g_clock();
+  clock_elapsed = 0;
   bus_us = 0;
   rendered = 0;
   memory.clear();
@@ -213,10 +221,10 @@ void Stream::LogWrite(uint8_t reg, uint8_t value, bool taken, uint64_t at_us) {
 void SetClock(Clock clock) {
   Stream& s = TheStream();
   std::lock_guard<std::mutex> lock(s.mu);
-  uint64_t old_now = s.open ? s.ClockNow() : 0;
+  if (s.open) s.ClockNow();
   g_clock = clock ? clock : RealClock;
   // The stream's time goes on from where it was.
-  if (s.open) s.clock_origin = g_clock() - old_now;
+  s.clock_last = g_clock();
 }
 
 void Open(Sink sink, std::string_view wav_path) {

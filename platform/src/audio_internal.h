@@ -20,7 +20,8 @@ struct Stream {
   Sink sink = Sink::kNone;
   fm::Opl2 chip;
   Speaker speaker;
-  uint64_t clock_origin = 0;
+  uint64_t clock_last = 0;     // the clock's last reading
+  uint64_t clock_elapsed = 0;  // its forward movement since the stream opened
   uint64_t bus_us = 0;    // the chip's time: never behind the clock
   uint64_t rendered = 0;  // samples made since the stream opened
 
@@ -39,7 +40,7 @@ struct Stream {
   uint8_t dsp_reset = 0;
   bool dsp_ready = false;
 
-  uint64_t ClockNow() const;
+  uint64_t ClockNow();
   // The time of one bus access, which moves the chip's time on by 1 us.
   uint64_t Tick();
   void EnsureOpen();

@@ -106,6 +106,18 @@ TEST_F(Render, SpeakerSquareWaveAtItsFrequency) {
   EXPECT_EQ(Rms(s, 10000, s.size()), 0);
 }
 
+TEST_F(Render, ClockSetBackStopsTheStreamInsteadOfRunningAway) {
+  g_fake_us = 500000;
+  pc::audio::Open(pc::audio::Sink::kMemory);
+  g_fake_us = 600000;
+  pc::audio::Sync();
+  g_fake_us = 0;  // a clock moved back
+  FmNoteOn(FmForm::kPlayer, 1, 4, 9);
+  g_fake_us = 50000;
+  pc::audio::Sync();
+  EXPECT_EQ(pc::audio::TakeMemory().size(), size_t(0.15 * kRate));
+}
+
 TEST_F(Render, NoOutputMeansNothingToHear) {
   pc::audio::Open(pc::audio::Sink::kNone);
   EXPECT_FALSE(pc::audio::SpeakerOn(440));

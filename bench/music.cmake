@@ -1,0 +1,5 @@
+if(TARGET music_fm)
+  add_executable(bench_music ${CMAKE_CURRENT_LIST_DIR}/music_bench.cpp)
+  target_link_libraries(bench_music PRIVATE music_fm PkgConfig::ADPLUG)
+  target_compile_definitions(bench_music PRIVATE KIT_BIN_DIR="${KIT_BIN_DIR}")
+endif()

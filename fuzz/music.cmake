@@ -1,0 +1,6 @@
+kit_fuzz(fuzz_music_sbp ${CMAKE_CURRENT_LIST_DIR}/music_sbp_fuzz.cpp)
+target_link_libraries(fuzz_music_sbp PRIVATE music)
+if(TARGET music_fm)
+  kit_fuzz(fuzz_music_sbm ${CMAKE_CURRENT_LIST_DIR}/music_sbm_fuzz.cpp)
+  target_link_libraries(fuzz_music_sbm PRIVATE music_fm)
+endif()
