@@ -34,16 +34,18 @@ constexpr std::string_view kTooManyLabels = "Demasiadas etiquetas";
 
 constexpr size_t kParameterChars = 16;
 
-// The instruction's bytes, handed to the output buffer in small runs; an
-// error hands over what was encoded before it stops the run, so the buffer
-// holds what it would had every field been appended as it was made.
+// The instruction's bytes, handed to the output buffer in runs; an error
+// hands over what was encoded before it stops the run, so the buffer holds
+// what it would had every field been appended as it was made. Room() before
+// each parameter keeps the unchecked writes of one parameter (at most 7
+// bytes) inside the block.
 class Emitter {
  public:
   explicit Emitter(Context& ctx) : ctx_(ctx) {}
-  void U8(uint8_t v) {
-    if (n_ == sizeof(b_)) Flush();
-    b_[n_++] = v;
+  void Room() {
+    if (n_ > sizeof(b_) - 16) Flush();
   }
+  void U8(uint8_t v) { b_[n_++] = v; }
   void U16(uint16_t v) {
     U8(static_cast<uint8_t>(v));
     U8(static_cast<uint8_t>(v >> 8));
@@ -64,7 +66,7 @@ class Emitter {
 
  private:
   Context& ctx_;
-  uint8_t b_[64];
+  uint8_t b_[256];
   size_t n_ = 0;
 };
 
@@ -189,6 +191,7 @@ Instruction CompileInstruction(Context& ctx, LabelTable& labels, std::string_vie
       ins.name_argument_length = static_cast<uint8_t>(std::min<size_t>(param.size(), 5));
       std::copy_n(param.data(), ins.name_argument_length, ins.name_argument);
     }
+    out.Room();
     bool indirect = false;
     if (param.front() == '@') {
       if (RefusesIndirection(signature, i)) out.Fail(kNoIndirection, std::string(1, static_cast<char>('0' + i)));

@@ -143,6 +143,22 @@ void CopyMacro(Context& ctx, std::string_view name_argument) {
   ctx.out.AppendU16(kCodeEndMacro);
 }
 
+// Folds n characters. Runs of eight that hold no capital letter and no byte
+// above 127 (most of a source) are left as they are without a look-up each.
+void FoldRange(char* p, size_t n) {
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    const uint64_t from_a = ((v | kHigh) - 0x4141414141414141ull) & kHigh;   // byte & 7F >= 'A'
+    const uint64_t past_z = ((v | kHigh) - 0x5B5B5B5B5B5B5B5Bull) & kHigh;   // byte & 7F > 'Z'
+    if (((v & kHigh) | (from_a & ~past_z)) == 0) continue;
+    for (size_t k = i; k < i + 8; ++k) p[k] = Fold(p[k]);
+  }
+  for (; i < n; ++i) p[i] = Fold(p[i]);
+}
+
 // A WRITE keeps its text as written: only the first five characters are
 // folded when they spell "write".
 void FoldInstruction(std::string* line) {
@@ -151,7 +167,7 @@ void FoldInstruction(std::string* line) {
   const size_t head = std::min<size_t>(n, 5);
   for (size_t i = 0; i < head; ++i) p[i] = Fold(p[i]);
   if (head == 5 && std::memcmp(p, "write", 5) == 0) return;
-  for (size_t i = head; i < n; ++i) p[i] = Fold(p[i]);
+  FoldRange(p + head, n - head);
 }
 
 void CompileEntry(Context& ctx, LabelTable& labels, std::string_view header) {
