@@ -56,6 +56,7 @@ uint32_t g_mouse_seen_seq = 0;
 int g_mouse_last_buttons = 0;
 int g_mouse_last_x = 0, g_mouse_last_y = 0;
 int g_empty_polls = 0;  // consecutive polls that found nothing
+uint64_t g_last_poll_ns = 0;  // when the program last came back from a poll
 bool g_in_service = false;
 
 constexpr double kUnitsPerMs = kTicksPerSecond * internal::kUnitsPerTick / 1000.0;
@@ -89,6 +90,19 @@ void SleepNs(uint64_t ns) {
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
 }
+
+// An empty poll is a wait when it is the second in a row and, on a real
+// clock, the program did next to nothing since the last one: a program that
+// works for a millisecond or more between looks is busy, not waiting.
+bool EmptyPollWaits() {
+  if (!g_state->virtual_clock.load()) {
+    uint64_t now = NowNs(CLOCK_MONOTONIC);
+    if (g_last_poll_ns != 0 && now - g_last_poll_ns >= 1000000) g_empty_polls = 0;
+  }
+  return ++g_empty_polls >= 2;
+}
+
+void PollReturns() { g_last_poll_ns = NowNs(CLOCK_MONOTONIC); }
 
 void DeliverTimer() {
   if (g_timer_handler == nullptr) return;
@@ -523,14 +537,16 @@ bool KeyWaiting(uint16_t* key) {
   }
   // A single empty poll is a program looking; a second in a row is a
   // program waiting, which sleeps instead of spinning.
-  if (++g_empty_polls >= 2) {
+  if (EmptyPollWaits()) {
     IdleWait();
     Service();
     if (PopKey(false, key)) {
       g_empty_polls = 0;
+      PollReturns();
       return true;
     }
   }
+  PollReturns();
   return false;
 }
 
@@ -608,10 +624,11 @@ void Idle() {
     g_empty_polls = 0;
     return;
   }
-  if (++g_empty_polls >= 2) {
+  if (EmptyPollWaits()) {
     IdleWait();
     Service();
   }
+  PollReturns();
 }
 
 // ---- Speaker ----
@@ -653,13 +670,14 @@ void MouseState(int* x, int* y, int* buttons) {
   Service();
   if (!moved && !PopKey(false, nullptr)) {
     // Nothing moved: a program reading the mouse in a loop is waiting.
-    if (++g_empty_polls >= 2) {
+    if (EmptyPollWaits()) {
       IdleWait();
       Service();
     }
   } else {
     g_empty_polls = 0;
   }
+  PollReturns();
   if (x != nullptr) *x = g_state->mouse_x.load();
   if (y != nullptr) *y = g_state->mouse_y.load();
   if (buttons != nullptr) *buttons = static_cast<int>(g_state->mouse_buttons.load());

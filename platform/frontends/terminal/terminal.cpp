@@ -38,6 +38,7 @@ constexpr char kLeave[] =
     "\x1b[<u\x1b[>4m\x1b[?1036l\x1b[?2004l\x1b[?1006l\x1b[?1002l"
     "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 constexpr int kEscTimeoutMs = 30;
+constexpr uint64_t kShiftHoldMs = 150;
 
 // What a signal handler needs to give the terminal back.
 int g_tty_out = -1;
@@ -171,7 +172,11 @@ class TerminalFrontend : public Frontend {
       }
       break;
     }
-    if (input_.empty()) return;
+    if (input_.empty()) {
+      // A terminal reports no key releases: modifiers count as let go soon after.
+      if (NowMs() - last_input_ms_ > kShiftHoldMs) m->shift_flags.store(0);
+      return;
+    }
     bool final = NowMs() - last_input_ms_ >= kEscTimeoutMs;
     std::vector<pc::terminal::InputEvent> events;
     size_t used = pc::terminal::Decode(input_, final, &decoder_, &events);
@@ -221,9 +226,10 @@ class TerminalFrontend : public Frontend {
 }  // namespace
 
 Frontend* StartTerminalFrontend() {
-  static TerminalFrontend frontend;
-  if (!frontend.Start()) return nullptr;
-  return &frontend;
+  // Never destroyed: exit hooks that restore the terminal run after statics die.
+  static auto* frontend = new TerminalFrontend;
+  if (!frontend->Start()) return nullptr;
+  return frontend;
 }
 
 }  // namespace pc::internal

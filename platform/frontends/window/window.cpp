@@ -285,12 +285,13 @@ class WindowFrontend : public Frontend {
 }  // namespace
 
 Frontend* StartWindowFrontend() {
-  static WindowFrontend frontend;
-  if (!frontend.Start()) {
-    frontend.Stop();
+  // Never destroyed: the exit hooks that close it run after statics die.
+  static auto* frontend = new WindowFrontend;
+  if (!frontend->Start()) {
+    frontend->Stop();
     return nullptr;
   }
-  return &frontend;
+  return frontend;
 }
 
 }  // namespace pc::internal
