@@ -87,3 +87,28 @@ TEST_F(MacroTest, MacrosSeeTheLastProcessesLocalConstantsAndProcessesSeeNewMacro
 }
 
 }  // namespace
+
+namespace {
+
+// A macro whose compiled form is larger than the 65,024-byte output buffer:
+// the buffer is written out as it fills, and a process that calls the macro
+// gets every byte of it, in order, between the call and the end-of-macro code.
+TEST_F(MacroTest, CompiledMacroLargerThanTheOutputBuffer) {
+  std::string source, expected;
+  for (int i = 0; i < 12000; ++i) {
+    source += "let " + std::to_string(i % 256) + " " + std::to_string((i / 256) % 256) + "\n";
+    expected += Hex("9B 00 00") + static_cast<char>(i % 256) + '\0' + static_cast<char>((i / 256) % 256);
+  }
+  vxk_test::Outcome o = Compile("LARGA.MAC", source);
+  ASSERT_FALSE(o.failed) << o.message;
+  ASSERT_EQ(ReadRaw("LARGA.MCP").size(), 72000u);
+  EXPECT_TRUE(ReadRaw("LARGA.MCP") == expected);
+
+  o = Compile("1.VXR", "-* *\nlet 9 9\nmacro larga\nmacro larga\ndone\n");
+  ASSERT_FALSE(o.failed) << o.message;
+  const std::string call = Hex("B7 00 00 05 6C 61 72 67 61 00 00");
+  EXPECT_TRUE(ReadRaw("ADV/1.XMP") == Hex("FF FF 9B 00 00 09 00 09") + call + expected + Hex("B8 00") + call +
+                                          expected + Hex("B8 00 5D 00"));
+}
+
+}  // namespace
