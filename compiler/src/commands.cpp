@@ -37,12 +37,31 @@ class Lines {
 
 }  // namespace
 
+namespace {
+uint32_t Load32(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+uint64_t Byte(const char* p, size_t i) { return static_cast<uint64_t>(static_cast<uint8_t>(p[i])); }
+}  // namespace
+
+// The word's characters and length in two numbers, loaded in a few reads that
+// stay inside the word. Table and look-ups make their keys here alike.
 CommandTable::Key CommandTable::MakeKey(std::string_view word) {
   const size_t n = std::min(word.size(), kCommandNameChars);
-  const size_t head = std::min<size_t>(n, 8);
+  const char* p = word.data();
   Key k;
-  for (size_t i = 0; i < head; ++i) k.head |= static_cast<uint64_t>(static_cast<uint8_t>(word[i])) << (8 * i);
-  for (size_t i = 8; i < n; ++i) k.tail |= static_cast<uint32_t>(static_cast<uint8_t>(word[i])) << (8 * (i - 8));
+  if (n >= 8) {
+    std::memcpy(&k.head, p, 8);
+    if (n >= 9) k.tail = static_cast<uint32_t>(Byte(p, 8));
+    if (n == 10) k.tail |= static_cast<uint32_t>(Byte(p, 9)) << 8;
+  } else if (n >= 4) {
+    // Two overlapping reads; the bytes both hold are the same.
+    k.head = Load32(p) | (static_cast<uint64_t>(Load32(p + n - 4)) << (8 * (n - 4)));
+  } else if (n > 0) {
+    k.head = Byte(p, 0) | (Byte(p, n >> 1) << (8 * (n >> 1))) | (Byte(p, n - 1) << (8 * (n - 1)));
+  }
   k.tail |= static_cast<uint32_t>(n) << 16;
   return k;
 }

@@ -49,6 +49,31 @@ TEST(CommandTableTest, PairsGiveCodesNamesAndSignatures) {
   EXPECT_EQ(t.At(5).Signature(), "");
 }
 
+TEST(CommandTableTest, EveryLengthAndEveryPositionCounts) {
+  // Names of 1 to 10 characters, and for each one its variants with one
+  // character changed: all distinct, all found at their own codes.
+  std::string text;
+  std::vector<std::string> names;
+  const std::string base = "abcdefghij";
+  for (size_t n = 1; n <= 10; ++n) {
+    names.push_back(base.substr(0, n));
+    for (size_t i = 0; i < n; ++i) {
+      std::string v = base.substr(0, n);
+      v[i] = static_cast<char>(0xA4);  // a CP850 letter, above 127
+      names.push_back(v);
+    }
+  }
+  for (const std::string& n : names) text += n + "\r\n0\r\n";
+  CommandTable t;
+  t.Parse(text);
+  ASSERT_EQ(t.size(), names.size());
+  for (size_t c = 0; c < names.size(); ++c) EXPECT_EQ(CodeOf(t, names[c]), c) << names[c];
+  uint16_t code = 0;
+  EXPECT_FALSE(t.Find("abcdefghi ", &code));
+  EXPECT_FALSE(t.Find("bcd", &code));
+  EXPECT_FALSE(t.Find("abcdefghik", &code));
+}
+
 TEST(CommandTableTest, CtrlZEndsTheTextAndAnyBytesMakeATable) {
   CommandTable t;
   t.Parse(std::string("a\r\n0\r\nb\x1A\r\nc\r\n0\r\n", 17));
