@@ -20,5 +20,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxk::FoldText(&line);
   }
   if (reader.ReadLine(&line) || !line.empty()) __builtin_trap();
+
+  // Logical lines read in one pass equal physical lines with their comment
+  // and leading spaces stripped, at the same line numbers.
+  vxk::SourceReader fast, slow;
+  fast.OpenBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+  slow.OpenBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+  std::string a, b;
+  while (fast.ReadLine(&a)) {
+    do {
+      if (!slow.ReadPhysicalLine(&b)) __builtin_trap();
+      vxk::StripComment(&b);
+    } while (b.empty());
+    if (a != b || fast.line() != slow.line()) __builtin_trap();
+  }
+  while (slow.ReadPhysicalLine(&b)) {
+    vxk::StripComment(&b);
+    if (!b.empty()) __builtin_trap();
+  }
+  if (fast.line() != slow.line()) __builtin_trap();
   return 0;
 }

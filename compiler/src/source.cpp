@@ -130,9 +130,38 @@ bool SourceReader::ReadPhysicalLine(std::string* line) {
   return true;
 }
 
+// A whole line inside the current block, read in one pass: the common case.
+// False, with nothing consumed, when the line runs past the block.
+bool SourceReader::FastLine(std::string* line) {
+  const char* s = buf_.data() + pos_;
+  size_t avail = len_ - pos_;
+  auto* p = static_cast<const char*>(std::memchr(s, '\n', avail));
+  if (p == nullptr) return false;
+  if (auto* z = static_cast<const char*>(std::memchr(s, kCtrlZ, static_cast<size_t>(p - s))))
+    p = z;
+  auto* semi = static_cast<const char*>(std::memchr(s, ';', static_cast<size_t>(p - s)));
+  // As ReadPhysicalLine keeps it: 256 characters at most, a final CR
+  // dropped, then 255.
+  size_t length = std::min(static_cast<size_t>(p - s), kMaxLineChars + 1);
+  if (length > 0 && s[length - 1] == '\r') --length;
+  length = std::min(length, kMaxLineChars);
+  if (semi != nullptr && static_cast<size_t>(semi - s) < length) length = static_cast<size_t>(semi - s);
+  size_t first = 0;
+  while (first < length && s[first] == ' ') ++first;
+  // resize and copy: cheaper than assign for these short lines
+  line->resize(length - first);
+  if (length > first) std::memcpy(line->data(), s + first, length - first);
+  ++line_;
+  pos_ += static_cast<size_t>(p - s) + (*p == '\n' ? 1 : 0);  // a Ctrl-Z stays
+  return true;
+}
+
 bool SourceReader::ReadLine(std::string* line) {
-  while (ReadPhysicalLine(line)) {
-    StripComment(line);
+  while (!AtEnd()) {
+    if (!FastLine(line)) {
+      ReadPhysicalLine(line);
+      StripComment(line);
+    }
     if (!line->empty()) return true;
   }
   line->clear();

@@ -48,6 +48,7 @@ class SourceReader {
 
  private:
   bool Fill();
+  bool FastLine(std::string* line);
   pc::dos::File file_;
   bool from_file_ = false;
   std::vector<char> buf_;

@@ -107,26 +107,38 @@ TEST(SourceReader, PhysicalLinesAreTakenUnchanged) {
 class SourceFileTest : public TempDirTest {};
 
 TEST_F(SourceFileTest, LinesAcrossReadBlocks) {
-  // Lines of 99 characters, so line ends fall on every position around the
-  // 64 KiB read blocks, and one long line straddles a block end.
+  // Lines of about 100 characters, so line ends fall on every position
+  // around the 64 KiB read blocks; one long line straddles a block end, and
+  // every third line is indented with a comment.
   std::string bytes;
-  std::vector<std::string> expected;
+  std::vector<std::string> physical, logical;
   for (int i = 0; i < 1400; ++i) {
     std::string l = std::to_string(i) + std::string(96 - std::to_string(i).size(), 'k') + "  ";
-    if (i == 655) l = std::string(1000, 'L');
-    expected.push_back(i == 655 ? std::string(255, 'L') : l);
-    bytes += l + (i % 2 ? "\r\n" : "\n");
+    std::string p = l;
+    if (i % 3 == 1) p = "   " + l + ";nota " + std::to_string(i);
+    if (i == 655) p = l = std::string(1000, 'L');
+    physical.push_back(p.substr(0, 255));
+    logical.push_back(l.substr(0, 255));
+    bytes += p + (i % 2 ? "\r\n" : "\n");
   }
   WriteRaw("BIG.VXR", bytes);
   SourceReader r;
   ASSERT_EQ(r.Open("BIG.VXR"), 0);
   std::string line;
-  for (size_t i = 0; i < expected.size(); ++i) {
+  for (size_t i = 0; i < physical.size(); ++i) {
     ASSERT_TRUE(r.ReadPhysicalLine(&line)) << i;
-    ASSERT_EQ(line, expected[i]) << i;
+    ASSERT_EQ(line, physical[i]) << i;
   }
   EXPECT_TRUE(r.AtEnd());
   EXPECT_EQ(r.line(), 1400);
+
+  ASSERT_EQ(r.Open("BIG.VXR"), 0);
+  for (size_t i = 0; i < logical.size(); ++i) {
+    ASSERT_TRUE(r.ReadLine(&line)) << i;
+    ASSERT_EQ(line, logical[i]) << i;
+    ASSERT_EQ(r.line(), i + 1);
+  }
+  EXPECT_FALSE(r.ReadLine(&line));
 }
 
 TEST(Folding, SpanishFoldingTable) {
