@@ -2,6 +2,8 @@
 // program that never plays does not load SDL, and a machine without SDL
 // (or without a device: ALSA with no cards) simply has no audio.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -51,6 +53,26 @@ SdlApi* LoadSdl() {
   return ok ? &api : nullptr;
 }
 
+// Sound libraries under SDL (ALSA) complain on standard error when there is
+// no device; that would land on the program's screen. Quiet while opening.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(dup(2)) {
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0 && saved_ >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ >= 0) {
+      dup2(saved_, 2);
+      close(saved_);
+    }
+  }
+
+ private:
+  int saved_;
+};
+
 void Callback(void*, uint8_t* bytes, int len) {
   TheStream().PullForDevice(reinterpret_cast<int16_t*>(bytes), static_cast<size_t>(len) / 2);
 }
@@ -58,6 +80,7 @@ void Callback(void*, uint8_t* bytes, int len) {
 }  // namespace
 
 bool Stream::OpenDevice() {
+  QuietStderr quiet;
   SdlApi* sdl = LoadSdl();
   if (sdl == nullptr || sdl->InitSubSystem(kSdlInitAudio) != 0) return false;
   SdlAudioSpec want{};
