@@ -67,7 +67,9 @@ TEST(ReadNumber, FollowsTheOneRuleForTypedNumbers) {
   for (const Case& c : cases) {
     tk::NumberRead n = tk::ReadNumber(c.text);
     EXPECT_EQ(n.valid, c.valid) << '"' << c.text << '"';
-    if (c.valid) EXPECT_EQ(n.value, c.value) << '"' << c.text << '"';
+    if (c.valid) {
+      EXPECT_EQ(n.value, c.value) << '"' << c.text << '"';
+    }
   }
 }
 
