@@ -93,6 +93,28 @@ TEST_F(Render, WaveformSelectBitDecidesTheSilentHalfWave) {
   }
 }
 
+// An OPL3 in its own mode (register 105h through port 38Ah) would play
+// waveform 5 here, a sine at twice the pitch; an OPL2 has neither the port nor
+// the waveform and plays the half sine (the two bits it has).
+TEST_F(Render, Opl3OnlyRegistersAreNotThere) {
+  pc::audio::Open(pc::audio::Sink::kMemory);
+  pc::PortOut(0x38A, 0x05);
+  pc::PortOut(0x38B, 0x01);
+  FmWriteRegister(0x01, 0x20);
+  Instrument opl3 = kSine;
+  opl3[9] = 0x05;
+  opl3[10] = 0x30;  // OPL3 output enables: no meaning on an OPL2
+  FmLoadInstrument(FmForm::kComposer, 1, opl3);
+  FmNoteOn(FmForm::kComposer, 1, 4, 9);
+  g_fake_us += 300000;
+  pc::audio::Sync();
+  std::vector<int16_t> s = pc::audio::TakeMemory();
+  int16_t lowest = *std::min_element(s.begin() + 2000, s.end());
+  int16_t highest = *std::max_element(s.begin() + 2000, s.end());
+  EXPECT_GT(highest, 3000);
+  EXPECT_GT(lowest, -highest / 50) << "half sine, not an OPL3 waveform";
+}
+
 TEST_F(Render, SpeakerSquareWaveAtItsFrequency) {
   pc::audio::Open(pc::audio::Sink::kMemory);
   EXPECT_TRUE(pc::audio::SpeakerOn(1000));
