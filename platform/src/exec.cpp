@@ -170,6 +170,8 @@ Result RunResolved(const std::string& path, bool kit_program, std::vector<std::s
   sigaction(SIGINT, &ignore, &old_int);
   sigaction(SIGQUIT, &ignore, &old_quit);
 
+  // Whatever idleness was seen before belongs to an earlier program.
+  if (machine_fd >= 0) internal::SignalEvent();
   int error = 0;
   pid_t pid = internal::Spawn(spec, &error);
   if (nul >= 0) close(nul);

@@ -403,7 +403,6 @@ void IdleOnce() {
 int WaitForChild(pid_t pid, int pidfd) {
   int status = 0;
   auto reaped = [&] { return waitpid(pid, &status, WNOHANG) == pid; };
-  uint32_t last_idle = g_state != nullptr ? g_state->idle_seq.load() : 0;
   while (!reaped()) {
     if (g_state == nullptr) {
       pollfd p{pidfd, POLLIN, 0};
@@ -411,10 +410,9 @@ int WaitForChild(pid_t pid, int pidfd) {
       continue;
     }
     Service();
-    if (g_wait_hook != nullptr && g_state->virtual_clock.load() && internal::ProgramIdle(g_state) &&
-        g_state->idle_seq.load() != last_idle) {
-      // The child waits for what only the test can give.
-      last_idle = g_state->idle_seq.load();
+    // The child waits for what only the test can give. (What the hook gives
+    // moves event_seq on, so the child is not idle again until it says so.)
+    if (g_wait_hook != nullptr && g_state->virtual_clock.load() && internal::ProgramIdle(g_state)) {
       if (!g_wait_hook()) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);

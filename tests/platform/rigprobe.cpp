@@ -5,6 +5,8 @@
 //   rigprobe keys   logs every key and mouse change as hex on the screen,
 //                   with the darker blue of the environment; q ends.
 //   rigprobe fail   stops with a run-time error.
+//   rigprobe outside  runs OUTSIDE (a program of the current directory) on
+//                   the real terminal, then shows its exit code.
 //   rigprobe child  draws on the screen it was given, puts Alt-P back into
 //                   the keyboard buffer, ends with exit code 3.
 #include <cstdio>
@@ -41,6 +43,16 @@ int main(int argc, char** argv) {
   if (mode == "fail") {  // an unchecked I/O error
     pc::dos::File f;
     pc::dos::Check(pc::dos::Open("NOEXISTE.DAT", pc::dos::Access::kRead, &f));
+  }
+  if (mode == "outside") {
+    pc::console::TextAttr(0x1F);
+    pc::console::ClrScr();
+    pc::console::Write("ANTES");
+    auto r = pc::exec::Run("OUTSIDE", "uno dos");
+    pc::console::GotoXY(1, 2);
+    pc::console::Write("VUELTA " + std::to_string(r.exit_code));
+    pc::ReadKey();
+    return 0;
   }
   if (mode == "child") {
     Show(3, "HIJO VIO " + std::string(reinterpret_cast<const char*>(pc::TextMemory()), 1));

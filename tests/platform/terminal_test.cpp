@@ -2,6 +2,7 @@
 // (tmux), keys sent as a user's terminal sends them, the screen read back.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -94,6 +95,34 @@ TEST_F(TmuxTest, TerminalIsRestoredWhenKilledAndTooSmallIsSaid) {
   ASSERT_TRUE(WaitFor("icanon")) << Pane();
   std::string pane = Pane();
   EXPECT_EQ(pane.find("-icanon"), std::string::npos) << pane;  // cooked mode again
+}
+
+TEST_F(TmuxTest, OutsideProgramGetsTheRealTerminalAndTheScreenComesBack) {
+  char dir[] = "/tmp/kit-outside-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string script = std::string(dir) + "/outside";
+  FILE* f = fopen(script.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  // Cooked mode and no machine for an outside program; it reads a line.
+  fputs("#!/bin/sh\necho \"FUERA $1 $2 M=${VXKIT_MACHINE:-ninguna}\"\nstty -a | grep -o -- '-\\?icanon'\n"
+        "read line\nexit 4\n", f);
+  fclose(f);
+  chmod(script.c_str(), 0755);
+  std::string probe = std::string(KIT_BIN_DIR) + "/rigprobe outside";
+  ASSERT_EQ(Run("-f /dev/null new-session -d -s t -x 100 -y 30 -c " + std::string(dir) + " \"" + probe +
+                "; echo ENDED \\$?; sleep 60\""),
+            0);
+  ASSERT_TRUE(WaitFor("FUERA uno dos M=ninguna")) << Pane();
+  ASSERT_TRUE(WaitFor("icanon")) << Pane();
+  EXPECT_EQ(Pane().find("-icanon"), std::string::npos) << Pane();
+  EXPECT_EQ(Pane().find("ANTES"), std::string::npos) << Pane();  // the machine's screen is away
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("VUELTA 4")) << Pane();
+  EXPECT_NE(Pane().find("ANTES"), std::string::npos) << Pane();  // and back, redrawn
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("ENDED 0")) << Pane();
+  unlink(script.c_str());
+  rmdir(dir);
 }
 
 }  // namespace
