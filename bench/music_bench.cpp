@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,8 +29,20 @@ constexpr int kRate = pc::audio::kSampleRate;
 uint64_t g_now_us = 0;
 uint64_t Clock() { return g_now_us; }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+// Figures are in CPU time of this process, so a busy machine (other
+// programs on the same cores) does not distort them; the WAV also in wall time.
+struct Stamp {
+  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+  double cpu = CpuNow();
+  static double CpuNow() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+  }
+};
+double Seconds(const Stamp& since) { return Stamp::CpuNow() - since.cpu; }
+double WallSeconds(const Stamp& since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since.wall).count();
 }
 
 // Nine channels, a note on every row of each, chords moving under a melody.
@@ -80,7 +93,7 @@ double ReplayOn(Copl& opl, const std::vector<pc::fm::RegisterWrite>& log, double
   std::vector<short> buf(4096 * channels);
   uint64_t done = 0;
   uint64_t total = static_cast<uint64_t>(seconds * kRate);
-  auto start = std::chrono::steady_clock::now();
+  Stamp start;
   auto render_to = [&](uint64_t sample) {
     while (done < sample) {
       int n = static_cast<int>(std::min<uint64_t>(4096, sample - done));
@@ -108,7 +121,7 @@ int main(int argc, char** argv) {
   g_now_us = 0;
   pc::audio::Open(pc::audio::Sink::kMemory);
   pc::fm::StartLog();
-  auto start = std::chrono::steady_clock::now();
+  Stamp start;
   PlaySong(song, bank, seconds);
   double ours = Seconds(start);
   size_t samples = pc::audio::TakeMemory().size();
@@ -118,12 +131,13 @@ int main(int argc, char** argv) {
   // The player's own work, without rendering (nobody listens).
   g_now_us = 0;
   pc::audio::Open(pc::audio::Sink::kNone);
-  start = std::chrono::steady_clock::now();
+  start = Stamp();
   PlaySong(song, bank, seconds);
   double player_only = Seconds(start);
   pc::fm::TakeLog();
   pc::audio::Close();
 
+  std::printf("Times are CPU seconds on one core.\n");
   std::printf("Nine-channel song, %.0f s of music (%zu samples at %d Hz), %zu register writes\n", seconds,
               samples, kRate, log.size());
   std::printf("  %-44s %8.3f s  %6.1fx real time\n", "virtual PC OPL2 (Nuked) incl. player", ours, seconds / ours);
@@ -156,10 +170,11 @@ int main(int argc, char** argv) {
   std::string wav = "/tmp/bench_music_3min.wav";
   g_now_us = 0;
   pc::audio::Open(pc::audio::Sink::kWav, wav);
-  start = std::chrono::steady_clock::now();
+  start = Stamp();
   PlaySong(song, bank, 180);
   pc::audio::Close();
-  std::printf("3-minute song to WAV (%s): %.2f s\n", wav.c_str(), Seconds(start));
+  std::printf("3-minute song to WAV (%s): %.2f s CPU, %.2f s wall\n", wav.c_str(), Seconds(start),
+              WallSeconds(start));
   std::remove(wav.c_str());
   return 0;
 }
