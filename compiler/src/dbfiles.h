@@ -58,7 +58,8 @@ class BlockReader {
   // Another block size only for tests of records straddling block ends.
   explicit BlockReader(size_t block_bytes = kBlockBytes);
   void Start(std::string_view name);  // throws IoError when it cannot open
-  // Reads from bytes in memory, block by block as from a file (fuzzing).
+  // Reads from bytes in memory, block by block as from a file (fuzzing);
+  // the bytes must outlive the reading.
   void StartBytes(std::string_view bytes);
   // Fills n bytes; false (and nothing delivered) when fewer than n are left.
   bool Read(void* out, size_t n);

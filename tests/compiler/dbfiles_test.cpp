@@ -155,6 +155,20 @@ TEST_F(DbFilesTest, BlockReaderCompletesRecordsAcrossBlocks) {
   EXPECT_TRUE(r.AtEnd());
 }
 
+TEST_F(DbFilesTest, RecordsStraddleSmallBlocksFromMemory) {
+  std::string bytes;
+  for (int i = 0; i < 50; ++i) bytes += std::string("\x03" "abcde", 6) + static_cast<char>(i);
+  const std::string file = bytes + "xy";  // two bytes of a record that never ends
+  for (size_t block : {1, 2, 6, 7, 8, 13, 64}) {
+    vxk::BlockReader r(block);
+    r.StartBytes(file);
+    std::string got;
+    char rec[7];
+    while (!r.AtEnd() && r.Read(rec, 7)) got.append(rec, 7);
+    EXPECT_EQ(got, bytes) << block;
+  }
+}
+
 TEST_F(DbFilesTest, MissingFilesAreNamedInTheMessage) {
   vxk::BlockReader r;
   try {

@@ -229,6 +229,22 @@ TEST_F(DriverTest, ListedPathsAreRefusedBeforeAnythingIsDeleted) {
   }
 }
 
+TEST_F(DriverTest, OutputsThatCannotBeWrittenAreReported) {
+  List({"1.VXR", "2.VXR"});
+  WriteRaw("1.VXR", "uno\r\n");
+  WriteRaw("2.VXR", "dos\r\n");
+  WriteRaw("ADV/2.XMP", "viejo");
+  fs::permissions("ADV/2.XMP", fs::perms::owner_write, fs::perm_options::remove);
+  Run({"2", "QTW"});
+  fs::permissions("ADV/2.XMP", fs::perms::owner_write, fs::perm_options::add);
+  Record r = ErrorTmp();
+  EXPECT_EQ(r.file, "2.VXR");
+  EXPECT_EQ(r.message, "No se puede crear ADV\\2.XMP");
+  EXPECT_EQ(r.line, 0);
+  EXPECT_EQ(ReadRaw("ADV/1.XMP"), "uno");
+  EXPECT_EQ(ReadRaw("ADV/2.XMP"), "viejo");
+}
+
 TEST_F(DriverTest, ErrorRecordBytes) {
   std::string long_message(90, 'm');
   long_message[79] = 'Z';
