@@ -3,7 +3,8 @@
 // real `vxk` as the environment starts it. Prints source throughput (MB/s,
 // lines/s, best of several runs), the run's peak memory, and instructions
 // per source byte counted by callgrind (a figure that does not depend on
-// machine load) when valgrind is installed.
+// machine load) when valgrind is installed. The project is made in /dev/shm
+// when there is one, so disk latency stays out of the figures.
 //
 //   build/bench/bench_compiler [runs] [--no-callgrind] [--keep]
 #include <stdlib.h>
@@ -177,9 +178,14 @@ int main(int argc, char** argv) {
     else runs = std::max(1, std::atoi(argv[i]));
   }
 
-  char tmpl[] = "/tmp/vxk-bench-XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) return 1;
-  const std::string dir = tmpl;
+  // A memory file system when there is one: the figures are the compiler's,
+  // not the disk's.
+  std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+  std::string pattern = base + "/vxk-bench-XXXXXX";
+  std::vector<char> tmpl(pattern.begin(), pattern.end());
+  tmpl.push_back('\0');
+  if (mkdtemp(tmpl.data()) == nullptr) return 1;
+  const std::string dir = tmpl.data();
   fs::create_directory(dir + "/ADV");
   fs::copy_file(std::string(KIT_BIN_DIR) + "/ADV/VXR.CON", dir + "/ADV/VXR.CON");
 
