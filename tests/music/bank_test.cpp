@@ -37,6 +37,8 @@ TEST(InstrumentBank, EachSoundsAsItsKind) {
                      std::to_string(m.early_level) + ", at 1 s " + std::to_string(m.held_level) +
                      ", released " + std::to_string(m.released_level) + ", periodicity " +
                      std::to_string(m.periodicity);
+    // The figures go into the test report (--gtest_output=xml) for listening notes.
+    RecordProperty("instrument_" + std::to_string(n), at);
     EXPECT_GT(m.peak_rms, 800) << at;
     // Sustained sounds stop when let go; struck ones may ring a little on.
     EXPECT_LT(m.released_level, e.kind == 'S' || e.kind == 'L' ? 0.1 : 0.2) << at;
