@@ -232,7 +232,7 @@ void SecondAboutBox() {
   tk::DrawFrame(28, 8, 24, 9, tk::CurrentFrameStyle);
   WriteAt(29, 9, "    VX  PARSER 5.02   ");
   WriteAt(29, 10, std::string(22, ' '));
-  WriteAt(29, 11, " Dise\xA4o y programaci\xA2n ");
+  WriteAt(29, 11, " Dise\xA4o y programaci\xA2n");
   WriteAt(29, 12, std::string(22, ' '));
   WriteAt(29, 13, "   1995  VX Software  ");
   WriteAt(29, 14, std::string(22, ' '));

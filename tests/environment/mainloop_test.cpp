@@ -203,6 +203,7 @@ TEST_F(EnvTest, MenuItemsDispatchAndTheSecondAboutBoxGlints) {
            [] {
              EXPECT_EQ(Text(29, 9, 22), "    VX  PARSER 5.02   ");
              EXPECT_EQ(Text(29, 15, 22), " Revisi\xA2n:  1-11-1995 ");
+             for (int row = 9; row <= 15; ++row) EXPECT_EQ(rig::CharAt(51, row), 0xB3) << row;
              EXPECT_EQ(rig::CharAt(28, 8), 0xDA);  // single: a menu was opened
              EXPECT_EQ(rig::AttrAt(53, 16), 0x08);
              EXPECT_EQ(rig::AttrAt(30, 17), 0x08);
