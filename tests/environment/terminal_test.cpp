@@ -85,9 +85,14 @@ TEST_F(VxrInATerminal, NewProjectMenusAboutBoxAndAltX) {
   Keys("s");
   Keys("a");
   ASSERT_TRUE(WaitFor("1-11-1995")) << Pane();
-  usleep(800000);  // keys typed during the glint are dropped after it
-  Keys("Enter");
-  ASSERT_TRUE(WaitGone("1-11-1995")) << Pane();
+  // Keys typed during the glint are dropped after it: press until it closes.
+  bool closed = false;
+  for (int i = 0; i < 20 && !closed; ++i) {
+    Keys("Enter");
+    usleep(200000);
+    closed = Pane().find("1-11-1995") == std::string::npos;
+  }
+  ASSERT_TRUE(closed) << Pane();
   Keys("M-x");
   ASSERT_TRUE(WaitFor("ENDED 0")) << Pane();
   EXPECT_EQ(std::filesystem::file_size(dir_ + "/proyecto/VXR.CFG"), 191u);
