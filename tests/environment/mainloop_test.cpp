@@ -361,3 +361,44 @@ TEST_F(EnvTest, ToolsStartTheirProgramsAndVidselRunsInAdv) {
 }
 
 }  // namespace
+
+namespace {
+
+class EnvHelpTest : public EnvTest {
+ protected:
+  void SetUp() override {
+    EnvTest::SetUp();
+    for (const char* name : {"AYUDA.H00", "AYUDA.H01"})
+      std::filesystem::copy_file(std::string(KIT_BIN_DIR) + "/" + name, dir_ + "/" + name);
+  }
+};
+
+TEST_F(EnvHelpTest, F1ShowsTheMainTopicAndF1InAMenuItsOwnThenReopensIt) {
+  std::string base;
+  RunWith({Keys({"Enter"}),
+           [&] {
+             base = pc::rig::ScreenText();
+             pc::rig::PushKey("F1");
+           },
+           [] {
+             EXPECT_NE(pc::rig::ScreenText().find("VX PARSER: el entorno para escribir aventuras"),
+                       std::string::npos);
+             pc::rig::PushKey("Esc");
+           },
+           [&] {
+             EXPECT_EQ(pc::rig::ScreenText(), base);
+             pc::rig::PushKeys({"t", "F1"});
+           },
+           [] {
+             EXPECT_NE(pc::rig::ScreenText().find("Men\xA3 Test"), std::string::npos);
+             pc::rig::PushKey("Esc");
+           },
+           [] {
+             EXPECT_TRUE(MenuAt(39));
+             pc::rig::PushKey("Esc");
+           },
+           Keys({"Alt-X"})});
+  EXPECT_EQ(left_over_, 0u);
+}
+
+}  // namespace
