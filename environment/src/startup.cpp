@@ -68,19 +68,26 @@ void SetUpVideo() {
   con::TextAttr(0x07);
 }
 
+// The probe is written where the space is measured, the current directory:
+// under TEMP on another file system (on Linux, /tmp by default) it would never
+// lower the measured space, and every nearly full disk would look compressed.
 void CompressedDiskTest() {
-  const std::string name = Run().temp_prefix + "VXR.$$$";
+  const std::string name = "VXR.$$$";
   uint64_t before = g_free_space();
   pc::dos::File file;
+  bool written = false;
   if (pc::dos::Create(name, &file) == pc::dos::kOk) {
     std::vector<uint8_t> zeros(kProbeBytes, 0);
-    file.Write(zeros.data(), zeros.size());
-    file.Close();
+    written = file.Write(zeros.data(), zeros.size()) == pc::dos::kOk;
+    written = file.Close() == pc::dos::kOk && written;
   }
   uint64_t after = g_free_space();
   uint64_t drop = before > after ? before - after : 0;
-  if (drop < kExpectedDrop && after < kCompressedLowSpace) WarningPanel(Panel::kCompressedDisk);
+  // Gone before the panel, which may end the run.
   pc::dos::Delete(name);
+  // A probe that could not be written measured nothing.
+  if (written && drop < kExpectedDrop && after < kCompressedLowSpace)
+    WarningPanel(Panel::kCompressedDisk);
 }
 
 void EndTheRun() {

@@ -27,10 +27,16 @@ inline vxr::ProgramRun RecordStart(std::string_view program, std::string_view co
 
 inline uint64_t g_free_before = 50000000, g_free_after = 50000000;
 inline int g_free_calls = 0;
+inline int64_t g_probe_size = -1;  // VXR.$$$ in the current directory when measured after
 // Start-up measures free space for panel B, then before and after the
 // compressed-disk probe.
 inline uint64_t FakeFreeSpace() {
   ++g_free_calls;
+  if (g_free_calls == 3) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size("VXR.$$$", ec);
+    g_probe_size = ec ? -1 : static_cast<int64_t>(size);
+  }
   return g_free_calls <= 2 ? g_free_before : g_free_after;
 }
 
@@ -42,6 +48,7 @@ class EnvTest : public TempDirTest {
     g_started.clear();
     g_free_before = g_free_after = 50000000;
     g_free_calls = 0;
+    g_probe_size = -1;
     vxr::SetFreeSpaceProbe(FakeFreeSpace);
     vxr::SetProgramStarter(RecordStart);
   }

@@ -99,6 +99,7 @@ TEST_F(EnvTest, PanelCOnlyForAFreeSpaceThatDidNotDropAndIsLow) {
   }});
   EXPECT_EQ(code, 0);
   EXPECT_EQ(rig::Row(1).substr(0, 17), "OK. VXR abortado.");
+  EXPECT_EQ(g_probe_size, 40960);  // written where the space was measured
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/VXR.$$$"));
 
   // The space dropped as it should: no panel.
@@ -203,6 +204,18 @@ TEST_F(EnvTest, CharacterSetRules) {
     }
     EXPECT_EQ(beeps, c.beeps) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EnvTest, ProbeThatCannotBeWrittenShowsNoPanelC) {
+  std::filesystem::create_directory(dir_ + "/VXR.$$$");
+  g_free_before = g_free_after = 1400000;
+  EXPECT_EQ(RunWith({Keys({"Enter"}), Keys({"Alt-X"})}), 0);
+  EXPECT_EQ(left_over_, 0u);
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/VXR.$$$"));
 }
 
 }  // namespace
