@@ -1,5 +1,6 @@
 // vxr: the authoring environment. "vxr --new DIR" lays out a new project.
 #include <string>
+#include <vector>
 
 #include "environment/newproject.h"
 #include "environment/startup.h"
@@ -9,6 +10,23 @@
 #include "pc/out.h"
 
 namespace {
+
+// What the run left on the screen above the cursor (the closing reminder, a
+// fatal error, "OK. VXR abortado."): on DOS it stayed in view after the exit,
+// so it is written to the real terminal once the machine's screen is gone.
+std::vector<std::string> ClosingText() {
+  int row0 = 0, column0 = 0;
+  pc::CursorPosition(&row0, &column0);
+  std::vector<std::string> lines;
+  for (int row = 0; row < row0; ++row) {
+    const uint8_t* cells = pc::TextMemory() + row * pc::kTextColumns * 2;
+    std::string line;
+    for (int c = 0; c < pc::kTextColumns; ++c) line.push_back(static_cast<char>(cells[c * 2]));
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\0')) line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
 
 int NewProjectCommand(const std::string& directory) {
   vxr::NewProjectReport report = vxr::NewProject(directory, pc::exec::InstallDirectory());
@@ -37,6 +55,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   int code = vxr::RunEnvironment();
+  std::vector<std::string> closing = ClosingText();
   pc::StopMachine();
+  for (const std::string& line : closing) pc::OutLine(line);
+  pc::FlushOut();
   return code;
 }

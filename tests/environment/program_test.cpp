@@ -39,6 +39,7 @@ TEST_F(VxrProgram, FirstRunSaverAndAltX) {
   EXPECT_EQ(rig_.ExitCode(), 0);
   EXPECT_EQ(ReadRaw(dir_ + "/VXR.CFG").size(), vxr::kConfigBytes);
   EXPECT_EQ(static_cast<uint8_t>(ReadRaw(dir_ + "/VXR.CFG")[51]), 1);
+  EXPECT_EQ(rig_.Output(), "");  // nothing to remind of on the first run
 }
 
 TEST_F(VxrProgram, MissingCharacterSetEndsWithExitCode2) {
@@ -49,6 +50,8 @@ TEST_F(VxrProgram, MissingCharacterSetEndsWithExitCode2) {
   ASSERT_TRUE(rig_.Launch("vxr", {}, dir_));
   EXPECT_EQ(rig_.ExitCode(), 2);
   EXPECT_EQ(rig_.Row(1).substr(0, 43), "Error: No se encuentra juego de caracteres.");
+  // Left in view on the real terminal after the exit, as on DOS.
+  EXPECT_EQ(rig_.Output(), "Error: No se encuentra juego de caracteres.\r\n");
 }
 
 TEST_F(VxrProgram, NewProjectGetsAdvAndTheCharacterSet) {
@@ -80,6 +83,26 @@ TEST(ScreenSavers, AnimateWithTheClockAndEndAtAKey) {
     rig.Key("x");
     EXPECT_EQ(rig.ExitCode(), 0) << name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class VxrReminder : public VxrProgram {};
+
+TEST_F(VxrReminder, ShownOnTheTerminalAfterTheFifteenthRun) {
+  vxr::Configuration config;
+  config.run_count = 14;
+  std::vector<uint8_t> bytes = vxr::EncodeConfiguration(config);
+  WriteRaw(dir_ + "/VXR.CFG", std::string(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(Start());
+  rig_.Key("Enter");
+  ASSERT_TRUE(rig_.WaitIdle());
+  rig_.Key("Alt-X");
+  EXPECT_EQ(rig_.ExitCode(), 0);
+  EXPECT_EQ(rig_.Output(),
+            "\r\nNO OLVIDE GRABAR LA BASE DE DATOS EN DISQUETE PERIODICAMENTE.\r\n");
 }
 
 }  // namespace
