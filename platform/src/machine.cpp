@@ -57,6 +57,9 @@ int g_mouse_last_buttons = 0;
 int g_mouse_last_x = 0, g_mouse_last_y = 0;
 int g_empty_polls = 0;  // consecutive polls that found nothing
 uint64_t g_last_poll_ns = 0;  // when the program last came back from a poll
+// In-process rig: the virtual time of the last wait and of the last input.
+uint64_t g_last_wait_units = 0;
+uint64_t g_last_input_units = 0;
 bool g_in_service = false;
 
 constexpr double kUnitsPerMs = kTicksPerSecond * internal::kUnitsPerTick / 1000.0;
@@ -195,7 +198,23 @@ void IdleWait() {
   uint32_t seen = g_state->event_seq.load();
   if (g_state->virtual_clock.load()) {
     if (g_wait_hook != nullptr) {
-      if (!g_wait_hook()) FailNoInput();
+      // A program that moves the clock itself between waits (an animation
+      // until a key) is not stuck; one that waits with nothing moving, or
+      // animates for an hour of its time with no input, is.
+      uint64_t& last_wait_units = g_last_wait_units;
+      uint64_t& last_input_units = g_last_input_units;
+      uint64_t now = g_state->clock_units.load();
+      bool moved = now != last_wait_units;
+      if (now < last_input_units) last_input_units = now;  // the clock was set back
+      bool gave = g_wait_hook();
+      now = g_state->clock_units.load();
+      last_wait_units = now;
+      if (gave) {
+        last_input_units = now;
+        return;
+      }
+      constexpr uint64_t kHourUnits = static_cast<uint64_t>(3600 * kTicksPerSecond) * internal::kUnitsPerTick;
+      if (!moved || now - last_input_units > kHourUnits) FailNoInput();
       return;
     }
     // Under a rig in another process: say so, and sleep until it acts. What
@@ -245,6 +264,7 @@ void ResetProcessState() {
   g_mouse_handler = nullptr;
   g_mouse_mask = 0;
   g_empty_polls = 0;
+  g_last_wait_units = g_last_input_units = g_state->clock_units.load();
   g_mouse_seen_seq = g_state->mouse_seq.load();
   g_mouse_last_x = g_state->mouse_x.load();
   g_mouse_last_y = g_state->mouse_y.load();
@@ -506,8 +526,16 @@ const uint8_t* TextFont() { return g_state->font; }
 void SetDisplayEnabled(bool on) { g_state->display_on.store(on ? 1 : 0); }
 bool DisplayEnabled() { return g_state->display_on.load() != 0; }
 
+// A real wait between two looks at the keyboard means the program is not
+// spinning. On the virtual clock a loop that looks, waits and looks again is
+// waiting for input all the same (an animation until a key), so the rig gets
+// its turn there.
+void WaitedOnOwn() {
+  if (!g_state->virtual_clock.load()) g_empty_polls = 0;
+}
+
 void WaitRetrace() {
-  g_empty_polls = 0;
+  WaitedOnOwn();
   // One frame of a 70 Hz display in clock units.
   constexpr double kFrameUnits = internal::kUnitsPerTick * kTicksPerSecond / kRetraceHz;
   if (g_state->virtual_clock.load()) {
@@ -580,7 +608,7 @@ uint32_t TickCount() {
 }
 
 void Delay(int ms) {
-  g_empty_polls = 0;
+  WaitedOnOwn();
   if (ms <= 0) {
     Service();
     return;

@@ -119,6 +119,32 @@ TEST_F(MachineTest, PollingLoopSeesTimeTheTestAdvances) {
   EXPECT_THROW(Idle(), std::runtime_error);
 }
 
+TEST_F(MachineTest, AnimationUntilAKeyGivesTheTestItsTurn) {
+  // Draw, wait a little, look at the keyboard: a screen saver's loop.
+  int frames = 0;
+  rig::SetOnWait([&] {
+    if (frames >= 3) rig::PushKey("Space");
+  });
+  while (!KeyWaiting()) {
+    ++frames;
+    Delay(50);
+    ASSERT_LT(frames, 10);
+  }
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(ReadKey(), 0x3920);
+  // With no input at all it may run for an hour of its own time, not forever.
+  rig::SetOnWait(nullptr);
+  EXPECT_THROW(
+      {
+        for (int i = 0; i < 5000; ++i) {
+          KeyWaiting();
+          Delay(1000);
+        }
+      },
+      std::runtime_error);
+  EXPECT_GE(TickCount(), 3600 * 18u);
+}
+
 TEST_F(MachineTest, VirtualClockMovesOnlyByWaitsAndTheTest) {
   EXPECT_EQ(TickCount(), 0u);
   Delay(1000);
