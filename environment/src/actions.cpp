@@ -15,11 +15,6 @@ namespace {
 
 namespace con = pc::console;
 
-void SetEnvironmentPalette() {
-  tk::SetDacColour(1, 0, 0, 20);
-  tk::SetDacColour(3, 0, 30, 40);
-}
-
 void WaitKeyIfFailed(const ProgramRun& run) {
   if (run.started && run.exit_status != 0) tk::WaitKey();
 }

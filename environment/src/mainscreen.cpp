@@ -293,8 +293,7 @@ void ScreenSaver() {
   std::string name = "Saver" + std::to_string(NextSaverNumber()) + ".sav";
   StartProgram(name, "");
   pc::SetVideoMode(3);
-  tk::SetDacColour(1, 0, 0, 20);
-  tk::SetDacColour(3, 0, 30, 40);
+  SetEnvironmentPalette();
   tk::CursorOff();
   tk::RestoreScreen(saved);
   LoadCharacterSet(Run().config.character_set_name.view());

@@ -27,11 +27,6 @@ FreeSpaceProbe g_free_space = RealFreeSpace;
 // FatalError loads NORMAL itself; a broken NORMAL.FNT must not lead back here.
 bool g_in_fatal_error = false;
 
-void SetEnvironmentPalette() {
-  tk::SetDacColour(1, 0, 0, 20);
-  tk::SetDacColour(3, 0, 30, 40);
-}
-
 // The original refused the 8086 and 80186; every Linux processor is newer.
 bool ProcessorIs286OrBetter() { return true; }
 
@@ -154,6 +149,11 @@ void LoadCharacterSet(std::string_view name) {
   // round for ever, so a malformed NORMAL.FNT ends the run.
   if (name == "Normal") FatalError(2);
   LoadCharacterSet("Normal");
+}
+
+void SetEnvironmentPalette() {
+  tk::SetDacColour(1, 0, 0, 20);
+  tk::SetDacColour(3, 0, 30, 40);
 }
 
 void SetFreeSpaceProbe(FreeSpaceProbe probe) { g_free_space = probe ? probe : RealFreeSpace; }

@@ -41,6 +41,10 @@ void LoadCharacterSet(std::string_view name);
 using FreeSpaceProbe = uint64_t (*)();
 void SetFreeSpaceProbe(FreeSpaceProbe probe);
 
+// Palette entries 1 := (0, 0, 20) and 3 := (0, 30, 40): the darker blue and
+// cyan, set again after every mode set and every program started.
+void SetEnvironmentPalette();
+
 // The whole run from the first check to the exit code.
 int RunEnvironment();
 
