@@ -241,7 +241,21 @@ std::string FindProgram(std::string_view program, bool* kit_program) {
 
 Result Run(std::string_view program, std::string_view command_tail, const Options& options) {
   bool kit = false;
-  std::string path = FindProgram(program, &kit);
+  std::string path;
+  if (options.directory.empty()) {
+    path = FindProgram(program, &kit);
+  } else {
+    // The child's directory is the current one when DOS looks for it.
+    std::string dir;
+    if (int e = dos::Resolve(options.directory, true, &dir); e != dos::kOk)
+      return Started(e == dos::kFileNotFound ? dos::kPathNotFound : e);
+    int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (here >= 0 && chdir(dir.c_str()) == 0) {
+      path = FindProgram(program, &kit);
+      (void)!fchdir(here);
+    }
+    if (here >= 0) close(here);
+  }
   if (path.empty()) return Started(dos::kFileNotFound);
   std::vector<std::string> argv{path};
   std::string word;

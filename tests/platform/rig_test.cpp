@@ -142,6 +142,11 @@ TEST_F(ExecTest, CommandTailIsSplitIntoWordsWithoutAShell) {
   r = pc::exec::Run("SHOW", "a", {.output_to_nul = true, .directory = "ADV"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(ReadRaw("adv/args.txt"), "a|");
+  // The program is looked for in the child's directory first: ADV's tester.
+  WriteRaw("adv/tester", "#!/bin/sh\nexit 9\n");
+  chmod("adv/tester", 0755);
+  EXPECT_EQ(pc::exec::Run("TESTER.EXE", "", {.output_to_nul = false, .directory = "ADV"}).exit_code, 9);
+  EXPECT_EQ(pc::exec::Run("TESTER.EXE", "", {.output_to_nul = false, .directory = "NOADV"}).error, 3);
 }
 
 TEST_F(ExecTest, ChildThatCrashesEndsBySignal) {

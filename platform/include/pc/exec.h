@@ -32,7 +32,8 @@ struct Options {
   // Standard output (not errors) to NUL, as a DOS program pointed handle 1
   // at NUL before EXEC.
   bool output_to_nul = false;
-  // Current directory of the child (DOS name); empty: this one.
+  // Current directory of the child (DOS name); empty: this one. The program
+  // is looked for there first, as DOS did after a change of directory.
   std::string directory;
 };
 
