@@ -255,6 +255,7 @@ Result Run(std::string_view program, std::string_view command_tail, const Option
       (void)!fchdir(here);
     }
     if (here >= 0) close(here);
+    if (path.empty()) path = FindProgram(program, &kit);  // then where this program is
   }
   if (path.empty()) return Started(dos::kFileNotFound);
   std::vector<std::string> argv{path};

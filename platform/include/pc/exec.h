@@ -33,7 +33,8 @@ struct Options {
   // at NUL before EXEC.
   bool output_to_nul = false;
   // Current directory of the child (DOS name); empty: this one. The program
-  // is looked for there first, as DOS did after a change of directory.
+  // is looked for there first, as DOS did after a change of directory, then
+  // as without it.
   std::string directory;
 };
 
