@@ -59,7 +59,8 @@ class Rig {
   Rig();
   ~Rig();
   // Starts a kit program by name (as in the install directory, "vxr" or
-  // "VXR.EXE") with words and a current directory (empty: the current one).
+  // "VXR.EXE") with words and a current directory (a Linux path; empty: the
+  // current one) on a fresh machine of the rig's: mode 3, tick 0.
   // Its standard output and errors go to a file the rig keeps (Output()).
   bool Launch(const std::string& program, const std::vector<std::string>& args,
               const std::string& directory);
@@ -72,7 +73,8 @@ class Rig {
   uint32_t Ticks();
   int SoundCount();
   // Until the program waits for input with nothing queued, or has ended.
-  // False on timeout (real seconds).
+  // False on timeout (real seconds). Two looks at the keyboard with nothing
+  // found count as waiting; so does a loop that looks, delays and looks again.
   bool WaitIdle(double timeout_s = 10);
   bool Ended() const;
   int ExitCode();  // waits for the end (at most 10 real seconds); -1 if killed
