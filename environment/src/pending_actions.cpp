@@ -6,9 +6,6 @@
 
 namespace vxr {
 
-void ListAndEdit(std::string_view kind) { tk::ShowBaseScreen(); }
-void NewProcess() { tk::ShowBaseScreen(); }
-void NewMacro() { tk::ShowBaseScreen(); }
 void EditWindowTable() { tk::ShowBaseScreen(); }
 void EditFunctionKeys() { tk::ShowBaseScreen(); }
 void CompileProject(uint8_t mask, bool wait) { tk::ShowBaseScreen(); }

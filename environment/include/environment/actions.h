@@ -29,6 +29,8 @@ void RunHelp(std::string_view topic);
 void EditFile(const std::string& name);
 void EditLastEdited();  // beeps while nothing was edited
 void EditNumberedProcess(int n);  // Alt-F1 ... Alt-F10, only an existing file
+// The chosen file ("12.VXR"), empty on Esc, "##" when there is nothing to list.
+std::string ChooseFromList(std::string_view kind);
 void ListAndEdit(std::string_view kind);
 void NewProcess();
 void NewMacro();
