@@ -31,11 +31,11 @@ std::vector<std::string> ChildEnvironment(int machine_fd) {
   return env;
 }
 
-pid_t Spawn(const SpawnSpec& spec, int* error) {
+pid_t Spawn(const SpawnPlan& plan, int* error) {
   std::vector<char*> argv, envp;
-  for (const auto& a : spec.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const auto& a : plan.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  for (const auto& e : spec.env) envp.push_back(const_cast<char*>(e.c_str()));
+  for (const auto& e : plan.env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   // A pipe that closes on a successful exec tells the parent whether it worked.
   int report[2];
@@ -49,12 +49,12 @@ pid_t Spawn(const SpawnSpec& spec, int* error) {
     signal(SIGQUIT, SIG_DFL);
     signal(SIGPIPE, SIG_DFL);
     int err = 0;
-    if (spec.inherit_fd >= 0 && fcntl(spec.inherit_fd, F_SETFD, 0) != 0) err = errno;
-    if (err == 0 && !spec.directory.empty() && chdir(spec.directory.c_str()) != 0) err = errno;
-    if (err == 0 && spec.stdout_fd >= 0 && dup2(spec.stdout_fd, STDOUT_FILENO) < 0) err = errno;
-    if (err == 0 && spec.stderr_fd >= 0 && dup2(spec.stderr_fd, STDERR_FILENO) < 0) err = errno;
+    if (plan.inherit_fd >= 0 && fcntl(plan.inherit_fd, F_SETFD, 0) != 0) err = errno;
+    if (err == 0 && !plan.directory.empty() && chdir(plan.directory.c_str()) != 0) err = errno;
+    if (err == 0 && plan.stdout_fd >= 0 && dup2(plan.stdout_fd, STDOUT_FILENO) < 0) err = errno;
+    if (err == 0 && plan.stderr_fd >= 0 && dup2(plan.stderr_fd, STDERR_FILENO) < 0) err = errno;
     if (err == 0) {
-      execve(spec.path.c_str(), argv.data(), envp.data());
+      execve(plan.path.c_str(), argv.data(), envp.data());
       err = errno;
     }
     (void)!write(report[1], &err, sizeof err);
@@ -143,22 +143,22 @@ int Open(const char* path, int flags) { return open(path, flags | O_CLOEXEC, 060
 // given the terminal.
 Result RunResolved(const std::string& path, bool kit_program, std::vector<std::string> argv,
                    const Options& options) {
-  internal::SpawnSpec spec;
-  spec.path = path;
-  spec.argv = std::move(argv);
+  internal::SpawnPlan plan;
+  plan.path = path;
+  plan.argv = std::move(argv);
   if (!options.directory.empty()) {
     std::string dir;
     if (int e = dos::Resolve(options.directory, true, &dir); e != dos::kOk)
       return Started(e == dos::kFileNotFound ? dos::kPathNotFound : e);
-    spec.directory = dir;
+    plan.directory = dir;
   }
   int machine_fd = kit_program && HaveMachine() ? internal::MachineFd() : -1;
-  spec.env = internal::ChildEnvironment(machine_fd);
-  spec.inherit_fd = machine_fd;
+  plan.env = internal::ChildEnvironment(machine_fd);
+  plan.inherit_fd = machine_fd;
   int nul = -1;
   if (options.output_to_nul) {
     nul = Open("/dev/null", O_WRONLY);
-    spec.stdout_fd = nul;
+    plan.stdout_fd = nul;
   }
   internal::Frontend* frontend =
       HaveMachine() && internal::IsOwner() ? internal::CurrentFrontend() : nullptr;
@@ -173,7 +173,7 @@ Result RunResolved(const std::string& path, bool kit_program, std::vector<std::s
   // Whatever idleness was seen before belongs to an earlier program.
   if (machine_fd >= 0) internal::SignalEvent();
   int error = 0;
-  pid_t pid = internal::Spawn(spec, &error);
+  pid_t pid = internal::Spawn(plan, &error);
   if (nul >= 0) close(nul);
   Result result;
   if (pid < 0) {

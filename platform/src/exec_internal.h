@@ -7,7 +7,7 @@
 
 namespace pc::internal {
 
-struct SpawnSpec {
+struct SpawnPlan {
   std::string path;
   std::vector<std::string> argv;
   std::vector<std::string> env;
@@ -18,7 +18,7 @@ struct SpawnSpec {
 };
 
 // The child's pid, or -1 with a DOS error (2 not found, 5 refused ...).
-pid_t Spawn(const SpawnSpec& spec, int* error);
+pid_t Spawn(const SpawnPlan& plan, int* error);
 // This process's environment without the machine's variable, and with it
 // naming `machine_fd` when that is not -1.
 std::vector<std::string> ChildEnvironment(int machine_fd);

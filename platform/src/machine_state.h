@@ -1,5 +1,5 @@
 // The machine record as it lies in shared memory. Every process of one
-// authoring session maps the same record: the owner (which drives the
+// run of the kit maps the same record: the owner (which drives the
 // frontend), the kit programs it starts with EXEC, and a test rig. Fields one
 // process writes while another may read are atomics; video memory is plain
 // bytes, because a torn read only shows up for one frame.

@@ -92,17 +92,17 @@ bool Rig::Launch(const std::string& program, const std::vector<std::string>& arg
   int out = mkostemp(tmpl, O_CLOEXEC);
   if (out >= 0) impl_->output_path = tmpl;
 
-  internal::SpawnSpec spec;
-  spec.path = path;
-  spec.argv.push_back(path);
-  for (const auto& a : args) spec.argv.push_back(a);
-  spec.env = internal::ChildEnvironment(impl_->map.fd);
-  spec.inherit_fd = impl_->map.fd;
-  spec.directory = directory;
-  spec.stdout_fd = out;
-  spec.stderr_fd = out;
+  internal::SpawnPlan plan;
+  plan.path = path;
+  plan.argv.push_back(path);
+  for (const auto& a : args) plan.argv.push_back(a);
+  plan.env = internal::ChildEnvironment(impl_->map.fd);
+  plan.inherit_fd = impl_->map.fd;
+  plan.directory = directory;
+  plan.stdout_fd = out;
+  plan.stderr_fd = out;
   int error = 0;
-  impl_->pid = internal::Spawn(spec, &error);
+  impl_->pid = internal::Spawn(plan, &error);
   if (out >= 0) close(out);
   return impl_->pid >= 0;
 }

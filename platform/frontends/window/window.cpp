@@ -158,7 +158,7 @@ class WindowFrontend : public Frontend {
   void Handle(MachineState* m, const SDL_Event& e) {
     switch (e.type) {
       case SDL_QUIT:
-        // Closing the window ends the session, as switching the PC off did.
+        // Closing the window ends the program, as switching the PC off did.
         dos::RunExitHooks();
         std::_Exit(0);
       case SDL_KEYDOWN: {
