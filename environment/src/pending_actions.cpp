@@ -10,11 +10,5 @@ void EditWindowTable() { tk::ShowBaseScreen(); }
 void EditFunctionKeys() { tk::ShowBaseScreen(); }
 void CompileProject(uint8_t mask, bool wait) { tk::ShowBaseScreen(); }
 void RunTester(std::string_view word) { tk::ShowBaseScreen(); }
-void RunDosCommand() { tk::ShowBaseScreen(); }
-void RunFontEditor() { tk::ShowBaseScreen(); }
-void BreakFliHeader() { tk::ShowBaseScreen(); }
-void EditTesterMemory() { tk::ShowBaseScreen(); }
-void ChooseCharacterSet() { tk::ShowBaseScreen(); }
-void ChooseExternalEditor() { tk::ShowBaseScreen(); }
 
 }  // namespace vxr

@@ -10,7 +10,15 @@ ProgramRun Exec(std::string_view program, std::string_view command_line,
                 std::string_view directory) {
   pc::exec::Options options;
   options.directory = std::string(directory);
-  pc::exec::Result r = pc::exec::Run(program, command_line, options);
+  pc::exec::Result r;
+  if (program == kCommandInterpreter) {
+    // The interpreter of this system takes the command without DOS's "/c".
+    std::string_view command = command_line;
+    if (command.substr(0, 3) == "/c ") command.remove_prefix(3);
+    r = pc::exec::RunCommand(command, options);
+  } else {
+    r = pc::exec::Run(program, command_line, options);
+  }
   ProgramRun run;
   run.started = r.how != pc::exec::Ending::kNotStarted;
   // The DOS exit status: the code, with the termination kind above it.

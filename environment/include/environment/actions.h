@@ -17,6 +17,9 @@ struct ProgramRun {
 // directory; this program's own stays where it is.
 ProgramRun StartProgram(std::string_view program, std::string_view command_line,
                         std::string_view directory = {});
+// The command interpreter (COMSPEC) as a program name; its command line is
+// "/c " and the command.
+constexpr const char* kCommandInterpreter = "COMSPEC";
 // Tests watch the starts through their own starter; null puts the loader back.
 using ProgramStarter = ProgramRun (*)(std::string_view program, std::string_view command_line,
                                       std::string_view directory);
