@@ -133,12 +133,17 @@ size_t Drain(int master, const char* text, double timeout_s, std::string* seen) 
   return total;
 }
 
-void TerminalFigures() {
-  std::string probe = pc::exec::InstallDirectory() + "/rigprobe";
-  if (access(probe.c_str(), X_OK) != 0) {
-    std::printf("(rigprobe not built: no terminal figures)\n");
+// A program on a pseudo-terminal of 80x25: time to its first screen (the
+// output holds `marker`), idle CPU over 3 s, bytes for one key, peak memory.
+void TerminalFigures(const char* program, const char* arg, const char* marker, const char* key,
+                     const char* key_marker, const char* quit) {
+  std::string path = pc::exec::InstallDirectory() + "/" + program;
+  if (access(path.c_str(), X_OK) != 0) {
+    std::printf("(%s not built: no figures for it)\n", program);
     return;
   }
+  char dir[] = "/tmp/kit-bench-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return;
   int master = -1;
   winsize ws{};
   ws.ws_col = 80;
@@ -147,37 +152,44 @@ void TerminalFigures() {
   pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
   if (pid == 0) {
     unsetenv("VXKIT_MACHINE");
-    execl(probe.c_str(), probe.c_str(), "echo", static_cast<char*>(nullptr));
+    if (chdir(dir) != 0) _exit(127);
+    execl(path.c_str(), path.c_str(), arg, static_cast<char*>(nullptr));
     _exit(127);
   }
   std::string seen;
-  size_t first = Drain(master, "LISTO", 5, &seen);
+  size_t first = Drain(master, marker, 5, &seen);
   double first_ms = (Now() - t0) * 1000;
-  first += Drain(master, nullptr, 0.2, &seen);
-  std::printf("program on the terminal, start to first screen: %.1f ms (%zu bytes)\n", first_ms, first);
+  first += Drain(master, nullptr, 0.005, &seen);  // the rest of that frame
+  std::printf("%s from a shell, start to first screen: %.1f ms (%zu bytes)\n", program, first_ms, first);
 
+  std::string idle;
+  Drain(master, nullptr, 1, &idle);  // let opening animations end
+  idle.clear();
   long cpu0 = CpuTicks(pid);
   double w0 = Now();
-  std::string idle;
   size_t idle_bytes = Drain(master, nullptr, 3, &idle);
   long cpu1 = CpuTicks(pid);
   double hz = static_cast<double>(sysconf(_SC_CLK_TCK));
-  std::printf("idle waiting for a key, 3 s: %.2f%% of a core, %zu bytes sent\n",
+  std::printf("%s idle waiting for a key, 3 s: %.2f%% of a core, %zu bytes sent\n", program,
               100.0 * (cpu1 - cpu0) / hz / (Now() - w0), idle_bytes);
-
-  (void)!write(master, "\x1bOQ", 3);  // F2: the program shows the key on row 2
-  std::string key;
-  size_t key_bytes = Drain(master, "3C00", 2, &key);
-  key_bytes += Drain(master, nullptr, 0.1, &key);
-  std::printf("a key that rewrites one short row: %zu bytes\n", key_bytes);
-  std::printf("peak memory (VmHWM): %ld KB\n", PeakKb(pid));
-
-  (void)!write(master, "\x1b[27u", 5);
-  int status = 0;
+  if (key != nullptr) {
+    (void)!write(master, key, std::strlen(key));
+    std::string got;
+    size_t key_bytes = Drain(master, key_marker, 2, &got);
+    key_bytes += Drain(master, nullptr, 0.1, &got);
+    std::printf("%s: bytes sent for the key: %zu\n", program, key_bytes);
+  }
+  std::printf("%s peak memory (VmHWM): %ld KB\n", program, PeakKb(pid));
+  (void)!write(master, quit, std::strlen(quit));
   std::string rest;
   Drain(master, nullptr, 0.5, &rest);
-  waitpid(pid, &status, 0);
+  if (waitpid(pid, nullptr, WNOHANG) == 0) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
   close(master);
+  std::string cleanup = std::string("rm -rf ") + dir;
+  (void)!system(cleanup.c_str());
 }
 
 void RigFigures() {
@@ -204,6 +216,8 @@ void RigFigures() {
 int main() {
   RendererFigures();
   RigFigures();
-  TerminalFigures();
+  // F2 makes the probe rewrite one short row.
+  TerminalFigures("rigprobe", "echo", "LISTO", "\x1bOQ", "3C00", "\x1b[27u");
+  TerminalFigures("vxr", nullptr, "Salir", nullptr, nullptr, "\x1bx");
   return 0;
 }

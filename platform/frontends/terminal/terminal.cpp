@@ -31,8 +31,7 @@ constexpr char kEnter[] =
     "\x1b[?2004h"   // bracketed paste
     "\x1b[?1036h"   // metaSendsEscape: Alt as an Esc prefix
     "\x1b[>4;2m"    // modifyOtherKeys level 2
-    "\x1b[>1u"      // kitty keyboard: disambiguate
-    "\x1b[0m\x1b[H\x1b[2J";
+    "\x1b[>1u";     // kitty keyboard: disambiguate (the first frame clears)
 constexpr char kMouseOn[] = "\x1b[?1002h\x1b[?1006h";
 constexpr char kLeave[] =
     "\x1b[<u\x1b[>4m\x1b[?1036l\x1b[?2004l\x1b[?1006l\x1b[?1002l"
