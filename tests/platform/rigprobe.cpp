@@ -1,7 +1,8 @@
 // A small kit program the platform tests drive through the rig.
 //   rigprobe echo   shows each key read; c starts "RIGPROBE.EXE child" and
 //                   shows its exit code; t hooks the timer and waits for a
-//                   key; m shows the mouse; Esc ends with exit code 7.
+//                   key; m shows the mouse; g shows mode 13h until a key;
+//                   Esc ends with exit code 7.
 //   rigprobe keys   logs every key and mouse change as hex on the screen,
 //                   with the darker blue of the environment; q ends.
 //   rigprobe fail   stops with a run-time error.
@@ -107,6 +108,16 @@ int main(int argc, char** argv) {
         int x, y, b;
         pc::MouseState(&x, &y, &b);
         Show(6, "MOUSE " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(b));
+        break;
+      }
+      case 'g': {  // mode 13h until a key
+        pc::SetVideoMode(0x13);
+        pc::FrameBuffer()[0] = 15;
+        uint16_t k = pc::ReadKey();
+        pc::SetVideoMode(3);
+        pc::console::TextAttr(0x1F);
+        Show(1, "LISTO");
+        Show(7, "GRAFICO " + Hex(k));
         break;
       }
       case 'b':

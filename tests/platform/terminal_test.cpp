@@ -97,6 +97,28 @@ TEST_F(TmuxTest, TerminalIsRestoredWhenKilledAndTooSmallIsSaid) {
   EXPECT_EQ(pane.find("-icanon"), std::string::npos) << pane;  // cooked mode again
 }
 
+TEST_F(TmuxTest, ModeThirteenOpensAWindowOnADesktop) {
+  std::string probe = std::string(KIT_BIN_DIR) + "/rigprobe echo";
+  ASSERT_EQ(Run("-f /dev/null new-session -d -s t -x 100 -y 30 \"DISPLAY=:0 SDL_VIDEODRIVER=offscreen " +
+                probe + "; echo ENDED \\$?; sleep 60\""),
+            0);
+  ASSERT_TRUE(WaitFor("LISTO")) << Pane();
+  std::string shell = Capture("tmux -L " + socket_ + " display -p -t t '#{pane_pid}'");
+  while (!shell.empty() && shell.back() == '\n') shell.pop_back();
+  std::string child = Capture("pgrep -P " + shell);
+  ASSERT_FALSE(child.empty());
+  std::string maps = "grep -c libSDL2 /proc/" + std::to_string(std::stol(child)) + "/maps";
+  EXPECT_EQ(Capture(maps), "0\n");  // text mode: no window library
+  Keys("g");
+  bool loaded = false;
+  for (int i = 0; i < 100 && !loaded; ++i, usleep(20000)) loaded = Capture(maps) != "0\n";
+  EXPECT_TRUE(loaded) << "no window for mode 13h";
+  Keys("x");
+  ASSERT_TRUE(WaitFor("GRAFICO 2D78")) << Pane();
+  Keys("Escape");
+  ASSERT_TRUE(WaitFor("ENDED 7")) << Pane();
+}
+
 TEST_F(TmuxTest, OutsideProgramGetsTheRealTerminalAndTheScreenComesBack) {
   char dir[] = "/tmp/kit-outside-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);

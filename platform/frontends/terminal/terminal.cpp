@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "renderer.h"
 
 namespace pc::internal {
+Frontend* StartWindowFrontend();
 namespace {
 
 // Every richer mode is asked for: terminals ignore what they do not know.
@@ -105,6 +107,7 @@ class TerminalFrontend : public Frontend {
   void Pump() override {
     MachineState* m = State();
     if (m == nullptr || !g_active) return;
+    GraphicsWindow(m);
     ReadInput(m);
     if (!mouse_on_ && m->mouse_wanted.load() != 0) {
       mouse_on_ = true;
@@ -114,7 +117,10 @@ class TerminalFrontend : public Frontend {
   }
 
   int InputFd() const override { return g_active ? g_tty_in : -1; }
-  int WakeWithinMs() const override { return input_.empty() ? -1 : kEscTimeoutMs; }
+  int WakeWithinMs() const override {
+    if (window_ != nullptr) return window_->WakeWithinMs();
+    return input_.empty() ? -1 : kEscTimeoutMs;
+  }
 
   void Suspend() override {
     if (!g_active) return;
@@ -128,6 +134,7 @@ class TerminalFrontend : public Frontend {
   }
 
   void Stop() override {
+    CloseWindow();
     RestoreTerminal();
     signal(SIGWINCH, SIG_DFL);
     for (int sig : kFatalSignals) signal(sig, SIG_DFL);
@@ -159,6 +166,35 @@ class TerminalFrontend : public Frontend {
   }
 
   void Write(const std::string& s) { WriteAll(g_tty_out, s.data(), s.size()); }
+
+  // Mode 13h is only sketched in half blocks here: on a desktop a window
+  // shows it pixel for pixel (the font editor) while the mode lasts.
+  void GraphicsWindow(MachineState* m) {
+    bool graphics = m->video_mode.load() == 0x13;
+    if (!graphics) {
+      CloseWindow();
+      window_tried_ = false;
+      return;
+    }
+    if (window_ != nullptr) {
+      window_->Pump();
+      return;
+    }
+    if (window_tried_) return;
+    window_tried_ = true;
+    const char* chosen = std::getenv("VXKIT_FRONTEND");
+    if (chosen != nullptr && std::strcmp(chosen, "terminal") == 0) return;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 == nullptr || *x11 == 0) && (wayland == nullptr || *wayland == 0)) return;
+    window_ = StartWindowFrontend();
+  }
+
+  void CloseWindow() {
+    if (window_ == nullptr) return;
+    window_->Stop();
+    window_ = nullptr;
+  }
 
   void ReadInput(MachineState* m) {
     char buf[512];
@@ -220,6 +256,8 @@ class TerminalFrontend : public Frontend {
   uint64_t last_bell_ms_ = 0;
   bool mouse_on_ = false;
   bool too_small_ = false;
+  Frontend* window_ = nullptr;
+  bool window_tried_ = false;
 };
 
 }  // namespace
