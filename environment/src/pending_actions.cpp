@@ -8,7 +8,5 @@ namespace vxr {
 
 void EditWindowTable() { tk::ShowBaseScreen(); }
 void EditFunctionKeys() { tk::ShowBaseScreen(); }
-void CompileProject(uint8_t mask, bool wait) { tk::ShowBaseScreen(); }
-void RunTester(std::string_view word) { tk::ShowBaseScreen(); }
 
 }  // namespace vxr

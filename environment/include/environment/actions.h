@@ -42,8 +42,10 @@ void NewMacro();
 void EditWindowTable();
 void EditFunctionKeys();
 
-// Compiling and test runs.
+// Compiling and test runs. Mask 20h compiles the changed sources, 0 all.
 void CompileProject(uint8_t mask, bool wait);
+// A source with exactly the archive attribute (changed, nothing else set).
+bool HasChangedSources();
 void RunTester(std::string_view word);
 void EditTesterArguments();
 
