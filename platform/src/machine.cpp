@@ -25,6 +25,9 @@
 #include "machine_state.h"
 #include "pc/dos.h"
 #include "pc/out.h"
+#ifdef KIT_HAVE_SOUND
+#include "pc/audio.h"
+#endif
 
 namespace pc {
 namespace internal {
@@ -152,6 +155,9 @@ void Service() {
   g_state->video_seq.fetch_add(1);
   DeliverTimer();
   DeliverMouse();
+#ifdef KIT_HAVE_SOUND
+  audio::Sync();  // the speaker and the chip sound while the program waits
+#endif
   g_in_service = false;
 }
 
@@ -337,6 +343,22 @@ void FreeMachine(MachineMap* map) {
   *map = MachineMap{};
 }
 
+#ifdef KIT_HAVE_SOUND
+// Under a virtual clock the audio stream follows it, so a beep or a note lasts
+// its virtual time.
+uint64_t VirtualMicros() {
+  if (g_state == nullptr) return 0;
+  return static_cast<uint64_t>(static_cast<double>(MonotoneUnits()) * 1e6 /
+                               (static_cast<double>(internal::kUnitsPerTick) * kTicksPerSecond));
+}
+#endif
+
+void ConnectAudioClock() {
+#ifdef KIT_HAVE_SOUND
+  if (g_state != nullptr && g_state->virtual_clock.load()) audio::SetClock(VirtualMicros);
+#endif
+}
+
 int CreateMachine(bool virtual_clock) {
   DetachMachine();
   MachineMap map = MakeMachine(virtual_clock);
@@ -346,6 +368,7 @@ int CreateMachine(bool virtual_clock) {
   g_owner = true;
   ResetProcessState();
   ReserveExitHooks();
+  ConnectAudioClock();
   return g_fd;
 }
 
@@ -366,6 +389,7 @@ bool AttachMachine(int fd) {
   ResetProcessState();
   SetErrorsToSink(true);
   ReserveExitHooks();
+  ConnectAudioClock();
   return true;
 }
 
@@ -664,13 +688,23 @@ void Sound(int hz) {
     NoSound();
     return;
   }
+  bool heard = false;
+#ifdef KIT_HAVE_SOUND
+  heard = audio::SpeakerOn(hz);
+#endif
   if (g_state->speaker_hz.exchange(static_cast<uint32_t>(hz)) == 0) {
     g_state->sound_count.fetch_add(1);
-    if (g_owner && g_frontend != nullptr) g_frontend->Bell();
+    // Without audio the terminal bell stands in for the speaker.
+    if (!heard && g_frontend != nullptr) g_frontend->Bell();
   }
 }
 
-void NoSound() { g_state->speaker_hz.store(0); }
+void NoSound() {
+  g_state->speaker_hz.store(0);
+#ifdef KIT_HAVE_SOUND
+  audio::SpeakerOff();
+#endif
+}
 
 // ---- Mouse ----
 

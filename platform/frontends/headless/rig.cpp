@@ -3,6 +3,7 @@
 #include "pc/rig.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <stdexcept>
@@ -114,6 +115,8 @@ uint16_t Named(std::string_view name) {
 uint16_t KeyByName(std::string_view name) { return internal::KeyForName(name); }
 
 void StartHeadless(std::function<void()> on_wait) {
+  // Tests make no sound unless they ask for it.
+  setenv("KIT_AUDIO", "none", 0);
   if (internal::CreateMachine(true) < 0) throw std::runtime_error("no memory for a machine");
   g_pending.clear();
   g_on_wait = std::move(on_wait);

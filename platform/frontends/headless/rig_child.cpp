@@ -61,7 +61,10 @@ uint16_t Named(std::string_view name) {
 
 }  // namespace
 
-Rig::Rig() : impl_(new Impl) {}
+Rig::Rig() : impl_(new Impl) {
+  // Programs under the rig make no sound unless a test asks for it.
+  setenv("KIT_AUDIO", "none", 0);
+}
 
 Rig::~Rig() {
   Kill();
