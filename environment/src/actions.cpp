@@ -98,10 +98,10 @@ void StartGrab() {
   tk::ShowBaseScreen();
 }
 
-// VIDSEL runs in ADV, looked for there first. The environment itself never
+// VIDSEL runs in ADV, where EXEC looks for it first. The environment never
 // leaves the project directory, so nothing can strand it in ADV.
 void StartVidsel() {
-  StartProgram("ADV\\VIDSEL.EXE", "", "ADV");
+  StartProgram("VIDSEL.EXE", "", "ADV");
   tk::ResetIdle();
   tk::ShowBaseScreen();
 }

@@ -193,7 +193,7 @@ void RunTester(std::string_view word) {
   }
   con::TextAttr(0x07);
   con::ClrScr();
-  ProgramRun run = StartProgram("ADV\\TESTER.EXE",
+  ProgramRun run = StartProgram("TESTER.EXE",
                                 std::string(Run().config.tester_arguments.view()) + std::string(word),
                                 "ADV");
   SetEnvironmentPalette();

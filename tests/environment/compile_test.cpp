@@ -182,8 +182,8 @@ TEST_F(CompileTest, TesterStartsAfterAGoodCompileAndNotAfterABadOne) {
   RunWith({Keys({"Enter"}), Keys({"F5"}), Keys({"t", "p"}), Keys({"Alt-X"})});
   EXPECT_EQ(left_over_, 0u);
   EXPECT_EQ(Programs(), (std::vector<std::string>{"VXK.EXE 0 QTW", "VXK.EXE 1 QTW",
-                                                  "ADV\\TESTER.EXE /s QTW",
-                                                  "ADV\\TESTER.EXE /s WTQ"}));
+                                                  "TESTER.EXE /s QTW",
+                                                  "TESTER.EXE /s WTQ"}));
   EXPECT_EQ(g_started[2].directory, "ADV");
 
   g_started.clear();
@@ -202,7 +202,7 @@ TEST_F(CompileTest, ReadOnlyChangedSourceDoesNotCountAsChanged) {
   EXPECT_FALSE(vxr::HasChangedSources());
   RunWith({Keys({"Enter"}), Keys({"t", "n"}), Keys({"F9"}), Keys({"x"}), Keys({"Alt-X"})});
   // Normal run: no compile before it; then F9 compiles it and clears read-only.
-  EXPECT_EQ(Programs()[0], "ADV\\TESTER.EXE ");
+  EXPECT_EQ(Programs()[0], "TESTER.EXE ");
   EXPECT_EQ(g_lists.back(), "8.VXR\r\n");
   EXPECT_EQ(Attributes("8.VXR"), 0);
 }

@@ -354,7 +354,7 @@ TEST_F(EnvTest, ToolsStartTheirProgramsAndVidselRunsInAdv) {
   std::vector<std::string> programs;
   for (const Started& s : g_started) programs.push_back(s.program);
   EXPECT_EQ(programs, (std::vector<std::string>{"ICON.EXE", "KEY.EXE", "PAUTAS.EXE", "GRAB.EXE",
-                                                "ADV\\VIDSEL.EXE"}));
+                                                "VIDSEL.EXE"}));
   EXPECT_EQ(g_started.back().directory, "ADV");
   EXPECT_EQ(g_started.front().directory, "");
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/VXR.CFG"));  // back in the project at the end
