@@ -112,7 +112,6 @@ int Resolve(std::string_view name, bool must_exist, std::string* linux_path) {
     std::string canon = CanonicalComponent(parts[i], false);
     if (canon.empty()) return last && must_exist ? kFileNotFound : kPathNotFound;
     if (canon == "." || canon == "..") {
-      if (last) return must_exist ? kFileNotFound : kPathNotFound;
       dir = JoinPath(dir, canon);
       continue;
     }

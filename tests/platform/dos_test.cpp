@@ -140,6 +140,8 @@ TEST_F(DosTest, ErrorsAreTheOnesDosGave) {
   EXPECT_EQ(Create("ADV", &f), kAccessDenied);
   EXPECT_EQ(Delete("MISSING.DAT"), kFileNotFound);
   EXPECT_EQ(Delete("ADV"), kAccessDenied);
+  EXPECT_EQ(Open("..", Access::kRead, &f), kAccessDenied);  // a directory
+  EXPECT_EQ(Create("ADV\\..", &f), kAccessDenied);
   EXPECT_EQ(Rename("C.DAT", "ADV\\W.DAT"), kAccessDenied);  // target exists
   EXPECT_EQ(Rename("MISSING", "OTHER"), kFileNotFound);
 
@@ -236,6 +238,20 @@ TEST_F(DosTest, FindFirstMatchesWildcardsInAStableOrder) {
   FindData fd;
   EXPECT_EQ(FindFirst("NODIR\\*.*", 0, &fd), kPathNotFound);
   EXPECT_EQ(FindFirst("*.MAC", 0, &fd), kNoMoreFiles);
+}
+
+TEST_F(DosTest, ChangeDirectoryUpAndDown) {
+  std::string top = fs::current_path();
+  ASSERT_EQ(ChangeDirectory("ADV"), kOk);
+  EXPECT_TRUE(FileExists("W.DAT"));
+  ASSERT_EQ(ChangeDirectory(".."), kOk);
+  EXPECT_EQ(fs::current_path().string(), top);
+  ASSERT_EQ(ChangeDirectory("adv\\..\\SUB"), kOk);
+  EXPECT_TRUE(FileExists("MIX.TXT"));
+  ASSERT_EQ(ChangeDirectory("..\\"), kOk);
+  EXPECT_EQ(ChangeDirectory("NODIR"), kPathNotFound);
+  EXPECT_EQ(ChangeDirectory("C.DAT"), kPathNotFound);
+  EXPECT_EQ(fs::current_path().string(), top);
 }
 
 TEST_F(DosTest, FileVanishingBetweenFindAndOpenIsFileNotFound) {
