@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -383,6 +384,11 @@ bool AttachMachine(int fd) {
     return false;
   }
   fcntl(fd, F_SETFD, FD_CLOEXEC);  // EXEC hands it on deliberately
+  // A child on a machine cannot outlive the program that runs the machine:
+  // with its owner gone nobody would ever feed it a key.
+  pid_t parent = getppid();
+  prctl(PR_SET_PDEATHSIG, SIGHUP);
+  if (getppid() != parent) raise(SIGHUP);
   g_state = m;
   g_fd = fd;
   g_owner = false;
