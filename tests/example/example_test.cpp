@@ -1,0 +1,154 @@
+// The example adventure that new projects start from: laid out as the kit
+// ships it, it compiles with the real `vxk` and the kit's own command table.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pc/cp850.h"
+#include "test_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kKit = KIT_BIN_DIR;
+const fs::path kExample = kKit / "EXAMPLE";
+const fs::path kSources = fs::path(KIT_SOURCE_DIR) / "data" / "example";
+
+std::vector<std::string> Named(const fs::path& dir, const std::string& ext) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    std::string n = e.path().filename().string();
+    if (n.size() > ext.size() && n.compare(n.size() - ext.size(), ext.size(), ext) == 0)
+      out.push_back(n);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string Stem(const std::string& name) { return name.substr(0, name.find('.')); }
+
+class ExampleTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    ASSERT_TRUE(fs::is_directory(kExample)) << kExample;
+    fs::copy(kExample, ".", fs::copy_options::recursive);
+    fs::copy_file(kKit / "ADV" / "VXR.CON", "ADV/VXR.CON");
+    macros_ = Named(".", ".MAC");
+    processes_ = Named(".", ".VXR");
+  }
+  // Lists the names in VXK.TMP and runs vxk as the environment does.
+  void Compile(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& n : names) list += n + "\r\n";
+    WriteRaw("VXK.TMP", list);
+    std::string cmd = "'" + kKit.string() + "/vxk' " + std::to_string(names.size()) +
+                      " QTW > vxk.out 2>&1";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  // The error record as "file: message (line n)", or empty.
+  static std::string Error() {
+    if (!fs::exists("ERROR.TMP")) return "";
+    std::string r = ReadRaw("ERROR.TMP");
+    if (r.size() != 98) return "ERROR.TMP of " + std::to_string(r.size()) + " bytes";
+    auto u8 = [&](size_t i) { return static_cast<uint8_t>(r[i]); };
+    int line = u8(94) | (u8(95) << 8);
+    return pc::cp850::ToUtf8(r.substr(1, u8(0))) + ": " +
+           pc::cp850::ToUtf8(r.substr(14, u8(13))) + " (line " + std::to_string(line) + ")";
+  }
+  std::vector<std::string> macros_, processes_;
+};
+
+TEST_F(ExampleTest, EveryMacroAndProcessCompiles) {
+  ASSERT_FALSE(macros_.empty());
+  for (const char* standard : {"R.VXR", "I.VXR", "1.VXR", "2.VXR", "255.VXR"})
+    EXPECT_NE(std::find(processes_.begin(), processes_.end(), standard), processes_.end()) << standard;
+  // As the compile driver does: the macros in one run, then the processes.
+  ASSERT_NO_FATAL_FAILURE(Compile(macros_));
+  ASSERT_EQ(Error(), "");
+  ASSERT_NO_FATAL_FAILURE(Compile(processes_));
+  ASSERT_EQ(Error(), "");
+  for (const std::string& m : macros_) EXPECT_TRUE(fs::exists(Stem(m) + ".MCP")) << m;
+  for (const std::string& p : processes_) {
+    std::string stem = Stem(p);
+    EXPECT_GT(fs::file_size("ADV/" + stem + ".XMP"), 2u) << p;
+    EXPECT_EQ(ReadRaw(stem + ".PN").size(), 11u) << p << " has a name line";
+  }
+  EXPECT_EQ(ReadRaw("R.PN"), "\x0A" "RESPUESTAS");
+  EXPECT_TRUE(fs::exists("ADV/0.PAK")) << "the response table's texts";
+}
+
+TEST_F(ExampleTest, ProcessesCarryTheCompiledMacros) {
+  ASSERT_NO_FATAL_FAILURE(Compile(macros_));
+  ASSERT_NO_FATAL_FAILURE(Compile(processes_));
+  ASSERT_EQ(Error(), "");
+  std::string ver = ReadRaw("VER.MCP");
+  ASSERT_FALSE(ver.empty());
+  // "macro ver" (183, name "ver", optional value 0), the body, endmacro.
+  std::string call = std::string("\xB7\x00\x00\x03ver\x00\x00\x00\x00", 11) + ver + std::string("\xB8\x00", 2);
+  for (const char* p : {"ADV/R.XMP", "ADV/255.XMP"})
+    EXPECT_NE(ReadRaw(p).find(call), std::string::npos) << p;
+}
+
+// Mixed in one run in list order, as the compiler also accepts them; and a
+// fault put into a copy is reported, so a clean run above means something.
+TEST_F(ExampleTest, OneRunAndAFaultyCopy) {
+  std::vector<std::string> all = macros_;
+  all.insert(all.end(), processes_.begin(), processes_.end());
+  ASSERT_NO_FATAL_FAILURE(Compile(all));
+  ASSERT_EQ(Error(), "");
+  std::string source = ReadRaw("1.VXR");
+  size_t done = source.rfind("done");
+  ASSERT_NE(done, std::string::npos);
+  WriteRaw("1.VXR", source.substr(0, done) + "get candelabro\r\n" + source.substr(done));
+  ASSERT_NO_FATAL_FAILURE(Compile(all));
+  EXPECT_NE(Error().find("1.VXR: Constante desconocida: candelabro"), std::string::npos) << Error();
+}
+
+// The shipped files are the readable sources in DOS form; the word lists and
+// definition records hold one record per definition.
+TEST_F(ExampleTest, SourcesInDosFormAndRecordsPerDefinition) {
+  std::vector<std::string> shipped;
+  for (const char* ext : {".DEF", ".VXR", ".MAC", ".DAT", ".TXT"})
+    for (const std::string& n : Named(kExample, ext)) shipped.push_back(n);
+  EXPECT_EQ(shipped.size(), Named(kSources, ".DEF").size() + Named(kSources, ".VXR").size() +
+                                Named(kSources, ".MAC").size() + 2)
+      << "C.DAT and NOTAS.TXT besides the definitions, processes and macros";
+  for (const std::string& n : shipped) {
+    std::string dos = ReadRaw((kExample / n).string());
+    std::string utf8 = ReadRaw((kSources / n).string());
+    std::string lf;
+    for (size_t i = 0; i < dos.size(); ++i) {
+      if (dos[i] == '\n') ADD_FAILURE() << n << ": LF without CR at byte " << i;
+      if (dos[i] == '\r' && i + 1 < dos.size() && dos[i + 1] == '\n') {
+        lf += '\n';
+        ++i;
+      } else {
+        lf += dos[i];
+      }
+    }
+    EXPECT_EQ(pc::cp850::ToUtf8(lf), utf8) << n;
+  }
+  auto count = [](const std::string& text, const std::string& start) {
+    size_t c = 0;
+    for (size_t at = 0; (at = text.find("\n" + start, at)) != std::string::npos; ++at) ++c;
+    return c;
+  };
+  EXPECT_EQ(fs::file_size("ADV/O.DAT"), 51 * count(ReadRaw("O.DEF"), "/"));
+  EXPECT_EQ(fs::file_size("ADV/L.DAT"), 1282 * count(ReadRaw("L.DEF"), "/"));
+  std::string vdef = ReadRaw("V.DEF");
+  EXPECT_EQ(fs::file_size("ADV/V.DAT"), 7 * count(vdef, "V "));
+  EXPECT_EQ(fs::file_size("ADV/N.DAT"), 7 * count(vdef, "N "));
+  EXPECT_EQ(fs::file_size("ADV/P.DAT"), 7 * count(vdef, "P "));
+  EXPECT_FALSE(fs::exists(kExample / "ADV" / "VXR.CON")) << "a new project gets the kit's own";
+}
+
+}  // namespace
