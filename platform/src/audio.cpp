@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -83,7 +84,8 @@ uint64_t Stream::Tick() {
 }
 
 void Stream::Produce(int16_t* out, size_t n) {
-  chip.Render(out, n);
+  if (chip) chip->Render(out, n);
+  else std::fill(out, out + n, int16_t{0});
   speaker.Mix(out, n);
 }
 
@@ -163,7 +165,7 @@ void Stream::Shut() {
 
 void Stream::Start(Sink s, std::string_view wav_path) {
   Shut();
-  chip.Reset();
+  if (chip) chip->Reset();
   speaker = Speaker{};
   clock_last = g_clock();
   clock_elapsed = 0;

@@ -7,18 +7,29 @@
 #include <string_view>
 #include <vector>
 
-#include "fm_chip.h"
+#include <memory>
+
 #include "pc/audio.h"
 #include "pc/fm.h"
 #include "speaker.h"
 
 namespace pc::audio {
 
+// What the stream renders besides the speaker: the FM chip, made on the first
+// access to its ports (pc_sound), so programs that only beep never load the
+// chip's library.
+class Generator {
+ public:
+  virtual ~Generator() = default;
+  virtual void Reset() = 0;
+  virtual void Render(int16_t* out, size_t n) = 0;
+};
+
 struct Stream {
   std::mutex mu;
   bool open = false;
   Sink sink = Sink::kNone;
-  fm::Opl2 chip;
+  std::unique_ptr<Generator> chip;  // null until a program touches the chip
   Speaker speaker;
   uint64_t clock_last = 0;     // the clock's last reading
   uint64_t clock_elapsed = 0;  // its forward movement since the stream opened

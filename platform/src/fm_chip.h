@@ -12,22 +12,24 @@
 #include <cstdint>
 #include <memory>
 
+#include "audio_internal.h"
+
 struct _opl3_chip;
 
 namespace pc::fm {
 
-class Opl2 {
+class Opl2 : public audio::Generator {
  public:
   Opl2();
-  ~Opl2();
-  void Reset();
+  ~Opl2() override;
+  void Reset() override;
   void SelectRegister(uint8_t reg) { address_ = reg; }
   uint8_t SelectedRegister() const { return address_; }
   // Writes the selected register at time now_us; false when ignored.
   bool WriteData(uint8_t value, uint64_t now_us);
   uint8_t ReadStatus(uint64_t now_us);
   // n mono samples at kSampleRate.
-  void Render(int16_t* out, size_t n);
+  void Render(int16_t* out, size_t n) override;
 
  private:
   struct Timer {

@@ -1,6 +1,7 @@
 // Ports 388h/389h and the blaster's DSP reset ports, on the program's audio
 // stream.
 #include "audio_internal.h"
+#include "fm_chip.h"
 #include "pc/fm.h"
 
 namespace pc {
@@ -12,6 +13,12 @@ constexpr uint16_t kDspDataAvailable = fm::kBlasterBase + 0xE;
 constexpr uint8_t kDspReady = 0xAA;
 constexpr uint8_t kEmptyBus = 0xFF;
 
+// The chip joins the stream on the first access to its ports.
+fm::Opl2& Chip(audio::Stream& s) {
+  if (!s.chip) s.chip = std::make_unique<fm::Opl2>();
+  return static_cast<fm::Opl2&>(*s.chip);
+}
+
 }  // namespace
 
 void PortOut(uint16_t port, uint8_t value) {
@@ -21,12 +28,12 @@ void PortOut(uint16_t port, uint8_t value) {
   uint64_t now = s.Tick();
   switch (port) {
     case fm::kAddressPort:
-      s.chip.SelectRegister(value);
+      Chip(s).SelectRegister(value);
       break;
     case fm::kDataPort: {
       s.RenderTo(now);
-      uint8_t reg = s.chip.SelectedRegister();
-      bool taken = s.chip.WriteData(value, now);
+      uint8_t reg = Chip(s).SelectedRegister();
+      bool taken = Chip(s).WriteData(value, now);
       s.LogWrite(reg, value, taken, now);
       break;
     }
@@ -47,7 +54,7 @@ uint8_t PortIn(uint16_t port) {
   uint64_t now = s.Tick();
   switch (port) {
     case fm::kAddressPort:
-      return s.chip.ReadStatus(now);
+      return Chip(s).ReadStatus(now);
     case kDspDataAvailable:
       return s.dsp_ready ? 0xFF : 0x7F;
     case kDspRead:
