@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "constants.h"
 #include "dbfiles.h"
@@ -54,6 +56,13 @@ class Progress {
   int phase_ = 0;  // the cycle's position persists for the whole run
 };
 
+// Compiled macros read during the run, so a macro called from every entry is
+// read from disk once; compiling a macro drops its entry.
+struct MacroCache {
+  std::unordered_map<std::string, std::vector<uint8_t>> bytes;
+  size_t total = 0;
+};
+
 struct Context {
   // Built before the first file, kept for the run.
   std::shared_ptr<CommandTable> commands;  // filled by LoadCommandTable
@@ -70,6 +79,7 @@ struct Context {
   TextFiles texts;   // a process's text index and pack
 
   Progress progress;
+  MacroCache macros;
 
   // Stops the run with an error at the current line of the current file.
   [[noreturn]] void Fail(std::string_view message) const;

@@ -82,35 +82,16 @@ void CompileText(Context& ctx, std::string_view params) {
   ctx.out.AppendU16(number);
 }
 
-// Compiled macros read during a run, so a macro called from every entry is
-// read from disk once. The cache belongs to the run whose command table it
-// was filled with (a weak reference, so a later run can never be taken for
-// it); compiling a macro drops that macro's entry. Macros above the size
-// limit are copied from disk at each call.
-struct MacroCache {
-  static constexpr size_t kMaxBytes = 1 << 20;
-  std::weak_ptr<CommandTable> run;
-  std::unordered_map<std::string, std::vector<uint8_t>> bytes;
-  size_t total = 0;
-
-  static MacroCache& For(const Context& ctx) {
-    static MacroCache cache;
-    if (cache.run.owner_before(ctx.commands) || ctx.commands.owner_before(cache.run) ||
-        cache.run.expired()) {
-      cache.bytes.clear();
-      cache.total = 0;
-      cache.run = ctx.commands;
-    }
-    return cache;
-  }
-};
+// Macros kept in the run's cache, at most this many bytes in all; larger
+// ones are copied from disk at each call.
+constexpr size_t kMacroCacheBytes = 1 << 20;
 
 // Copies <name>.MCP into the compiled process, whatever its size.
 void CopyMacro(Context& ctx, std::string_view name_argument) {
   // DOS names ignore case; the upper-case form is how the compiler wrote it.
   std::string name = pc::cp850::DosUpper(name_argument);
   name += ".MCP";
-  MacroCache& cache = MacroCache::For(ctx);
+  MacroCache& cache = ctx.macros;
   auto hit = cache.bytes.find(name);
   if (hit != cache.bytes.end()) {
     ctx.out.Append(hit->second.data(), hit->second.size());
@@ -133,7 +114,7 @@ void CopyMacro(Context& ctx, std::string_view name_argument) {
     if (err != pc::dos::kOk) ThrowIo(err, name, false);
     if (got == 0) break;
     ctx.out.Append(block.data(), got);
-    keep = keep && cache.total + whole.size() + got <= MacroCache::kMaxBytes;
+    keep = keep && cache.total + whole.size() + got <= kMacroCacheBytes;
     if (keep) whole.insert(whole.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(got));
   }
   if (keep) {
@@ -208,8 +189,8 @@ void NameProcess(Context& ctx, std::string_view line, bool* named) {
 
 }  // namespace
 
-void ForgetCompiledMacro(const Context& ctx, std::string_view file_name) {
-  MacroCache& cache = MacroCache::For(ctx);
+void ForgetCompiledMacro(Context& ctx, std::string_view file_name) {
+  MacroCache& cache = ctx.macros;
   auto hit = cache.bytes.find(pc::cp850::DosUpper(file_name));
   if (hit != cache.bytes.end()) {
     cache.total -= hit->second.size();

@@ -9,6 +9,6 @@ namespace vxk {
 
 // A macro file is being compiled anew: processes compiled after it in the
 // same run must copy the new bytes, not those read before.
-void ForgetCompiledMacro(const Context& ctx, std::string_view file_name);
+void ForgetCompiledMacro(Context& ctx, std::string_view file_name);
 
 }  // namespace vxk
