@@ -64,7 +64,9 @@ std::vector<std::string> DosLines(const std::string& file, const std::string& ut
     std::string cp;
     if (pc::cp850::FromUtf8(line, &cp) != 0) Fail(file, n, "character without a code page 850 form");
     if (cp.size() > 255) Fail(file, n, "line longer than 255 characters");
-    if (cp.find('\t') != std::string::npos) Fail(file, n, "tab in a source line");
+    // A tab is no blank to the compiler, and code 1A ends a DOS text file.
+    for (char c : cp)
+      if (static_cast<uint8_t>(c) < 32) Fail(file, n, "tab or control character in a source line");
     lines.push_back(cp);
   }
   return lines;

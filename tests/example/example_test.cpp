@@ -152,3 +152,72 @@ TEST_F(ExampleTest, SourcesInDosFormAndRecordsPerDefinition) {
 }
 
 }  // namespace
+
+namespace {
+
+// The generator on a small set of definitions: files byte for byte, and
+// faults in the definitions stop it.
+class ExampleToolTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    fs::create_directory("in");
+    WriteDefinitions();
+  }
+  static void WriteDefinitions() {
+    WriteRaw("in/V.DEF", "; comentario\nV 1 NORTE\nV 1 N\nN 50 LÁMPARA\nN 51 ÑU\n");
+    WriteRaw("in/O.DEF", "/0 ÑU 2 3 A\nuna lámpara\n");
+    WriteRaw("in/L.DEF", "/0 OSCURA\nUn sótano\nfrío.\n>NORTE 1\n/1\nArriba.\n");
+    WriteRaw("in/C.DAT", "x=1\r\n");
+  }
+  int Run() {
+    std::string cmd = std::string("'") + EXAMPLE_TOOL + "' in out V.DEF O.DEF L.DEF C.DAT 2> tool.err";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(ExampleToolTest, WritesTheRecordsFieldByField) {
+  ASSERT_EQ(Run(), 0) << ReadRaw("tool.err");
+  EXPECT_EQ(ReadRaw("out/C.DAT"), "x=1\r\n");
+  EXPECT_EQ(ReadRaw("out/V.DEF").substr(0, 14), "; comentario\r\n");
+  EXPECT_EQ(ReadRaw("out/ADV/V.DAT"), std::string("\x05norte\x01\x01n\0\0\0\0\x01", 14));
+  // Folded as the compiler folds: "LÁMPARA" keeps its Á (B5); Ñ becomes ñ.
+  EXPECT_EQ(ReadRaw("out/ADV/N.DAT"), std::string("\x05l\xB5mpa\x32\x02\xA4u\0\0\0\x33", 14));
+  EXPECT_EQ(ReadRaw("out/ADV/P.DAT"), "");
+  std::string o = ReadRaw("out/ADV/O.DAT");
+  ASSERT_EQ(o.size(), 51u);
+  EXPECT_EQ(o.substr(0, 17), std::string("\x33\x02\x03\x01\x00\x0Buna l\xA0mpara", 17));
+  EXPECT_EQ(o.substr(17), std::string(34, '\0'));
+  std::string l = ReadRaw("out/ADV/L.DAT");
+  ASSERT_EQ(l.size(), 2 * 1282u);
+  std::string exits = std::string("\x01\x01", 2) + std::string(14, '\xFF');
+  EXPECT_EQ(l.substr(0, 34), std::string("\x00", 1) + exits + std::string("\x0F\x00Un s\xA2tano fr\xA1o.", 17));
+  EXPECT_EQ(l.substr(1282, 1 + 16 + 2 + 7), "\x01" + std::string(16, '\xFF') + std::string("\x07\x00", 2) + "Arriba.");
+}
+
+TEST_F(ExampleToolTest, FaultsInTheDefinitionsStopTheBuild) {
+  const struct {
+    const char* file;
+    const char* text;
+  } cases[] = {
+      {"in/V.DEF", "V 1 NORTE\nV 2 NORTE\n"},           // one word, two codes
+      {"in/V.DEF", "X 1 NORTE\n"},                      // no such class
+      {"in/O.DEF", "/1 LAMPARA 2 3 A\nuna lámpara\n"},   // numbering gap
+      {"in/O.DEF", "/0 CANDIL 2 3 A\nun candil\n"},     // noun not in V.DEF
+      {"in/L.DEF", "/0\nAquí.\n>SUR 0\n"},               // direction not a verb
+      {"in/L.DEF", "/0\nAquí.\n>NORTE 5\n"},             // no such location
+      {"in/C.DAT", "euro=\xE2\x82\xAC\n"},               // no code page 850 form
+      {"in/C.DAT", "flecha=\xE2\x86\x92\n"},             // a control code, 1A: end of a DOS text
+      {"in/C.DAT", "x=1\t; tab\n"},                      // a tab, which the compiler does not skip
+  };
+  ASSERT_EQ(Run(), 0) << ReadRaw("tool.err");
+  for (const auto& c : cases) {
+    WriteDefinitions();
+    WriteRaw(c.file, c.text);
+    EXPECT_EQ(Run(), 1) << c.file << ": " << c.text;
+    EXPECT_FALSE(ReadRaw("tool.err").empty()) << c.file << ": " << c.text;
+  }
+}
+
+}  // namespace
