@@ -5,7 +5,6 @@
 
 #include "pc/bytes.h"
 #include "pc/out.h"
-#include "staged_file.h"
 
 namespace converters {
 namespace {
@@ -147,7 +146,7 @@ int RunTesela(const std::vector<std::string>& args) {
   TeselaError check = CheckPcxWindow(window);
   if (check != kTeselaOk) return Fail(check, false);
 
-  StagedFile staged;
+  pc::dos::StagedFile staged;
   if (staged.Create(out_name) != pc::dos::kOk) return Fail(kTeselaDiskFull, false);
   Output out{&staged.file(), nullptr};
   if (WriteTwkHead(out, window) != pc::dos::kOk || CopyPalette(in, out) != pc::dos::kOk) {

@@ -3,7 +3,6 @@
 #include "pc/dos.h"
 #include "pc/out.h"
 #include "snd_record.h"
-#include "staged_file.h"
 
 namespace soundconv {
 namespace {
@@ -78,7 +77,7 @@ int RunMelotra(const std::vector<std::string>& args) {
   // Records go to the output as they are read, so a file of any length
   // converts in a small buffer; the output replaces an older SND only whole.
   DatReader reader;
-  converters::StagedFile out;
+  pc::dos::StagedFile out;
   bool created = false;
   auto check = [&out](int err) {
     if (err == pc::dos::kOk) return;

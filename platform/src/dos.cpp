@@ -281,36 +281,60 @@ int ReadFile(std::string_view name, std::vector<uint8_t>* bytes) {
   return kOk;
 }
 
-int ReplaceFile(std::string_view name, const void* data, size_t n) {
+int StagedFile::Create(std::string_view target) {
+  Abandon();
   std::string path;
-  int err = Resolve(name, false, &path);
+  int err = Resolve(target, false, &path);
   if (err != kOk) return err;
   struct stat st {};
-  bool existed = stat(path.c_str(), &st) == 0;
-  if (existed && (S_ISDIR(st.st_mode) || ReadOnlyFile(st))) return kAccessDenied;
-  std::string dir = ParentOf(path);
-  if (!DirectoryWritable(dir)) return kAccessDenied;
-  std::string tmp = path + ".~new";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return FromErrno(errno, kAccessDenied);
-  auto* p = static_cast<const char*>(data);
-  size_t done = 0;
-  while (done < n) {
-    ssize_t w = ::write(fd, p + done, n - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      ::close(fd);
-      unlink(tmp.c_str());
-      return kDiskWriteError;
-    }
-    done += static_cast<size_t>(w);
+  mode_ = -1;
+  if (stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode) || ReadOnlyFile(st)) return kAccessDenied;
+    mode_ = static_cast<int>(st.st_mode & 07777);
   }
-  if (existed) fchmod(fd, st.st_mode & 07777);
-  if (::close(fd) != 0 || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    unlink(tmp.c_str());
-    return kDiskWriteError;
+  if (!DirectoryWritable(ParentOf(path))) return kAccessDenied;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string scratch = path + ".~new" + (attempt ? std::to_string(attempt) : "");
+    int fd = ::open(scratch.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return FromErrno(errno, kAccessDenied);
+    file_.fd_ = fd;
+    file_.pos_ = 0;
+    file_.access_ = Access::kUpdate;
+    target_path_ = path;
+    scratch_path_ = scratch;
+    return kOk;
   }
+  return kAccessDenied;
+}
+
+int StagedFile::Commit() {
+  if (scratch_path_.empty()) return kFileNotOpen;
+  if (mode_ >= 0) fchmod(file_.fd_, static_cast<mode_t>(mode_));
+  int err = file_.Close();
+  if (err == kOk && std::rename(scratch_path_.c_str(), target_path_.c_str()) != 0)
+    err = kDiskWriteError;
+  if (err != kOk) {
+    Abandon();
+    return err;
+  }
+  scratch_path_.clear();
   return kOk;
+}
+
+void StagedFile::Abandon() {
+  if (scratch_path_.empty()) return;
+  if (file_.is_open()) file_.Close();
+  unlink(scratch_path_.c_str());
+  scratch_path_.clear();
+}
+
+int ReplaceFile(std::string_view name, const void* data, size_t n) {
+  StagedFile out;
+  int err = out.Create(name);
+  if (err == kOk) err = out.file().Write(data, n);
+  if (err == kOk) return out.Commit();
+  return err;
 }
 
 int FindFirst(std::string_view pattern, uint8_t attribute_mask, FindData* found) {

@@ -275,6 +275,36 @@ TEST_F(DosTest, ReplaceFileNeverLeavesAHalfWrittenFile) {
   EXPECT_EQ(fs::exists("C.DAT.~new"), false);
 }
 
+TEST_F(DosTest, StagedFileReplacesOnlyWhenComplete) {
+  WriteRaw("Out.Twk", "old");
+  {
+    StagedFile out;
+    ASSERT_EQ(out.Create("OUT.TWK"), kOk);
+    ASSERT_EQ(out.file().Write("half"), kOk);
+    out.Abandon();
+  }
+  EXPECT_EQ(ReadRaw("Out.Twk"), "old");
+  {
+    StagedFile out;
+    ASSERT_EQ(out.Create("OUT.TWK"), kOk);
+    ASSERT_EQ(out.file().Write("new"), kOk);
+  }  // dropped without Commit: abandoned
+  EXPECT_EQ(ReadRaw("Out.Twk"), "old");
+  StagedFile out;
+  ASSERT_EQ(out.Create("out.twk"), kOk);
+  ASSERT_EQ(out.file().Write("whole"), kOk);
+  ASSERT_EQ(out.Commit(), kOk);
+  EXPECT_EQ(ReadRaw("Out.Twk"), "whole");  // the name on disk is kept
+  EXPECT_FALSE(fs::exists("out.twk"));
+  size_t entries = std::distance(fs::directory_iterator("."), fs::directory_iterator());
+  EXPECT_EQ(entries, 4u);  // adv, C.DAT, Sub, Out.Twk: no scratch file left
+
+  ASSERT_EQ(SetAttributes("OUT.TWK", kReadOnly), kOk);
+  EXPECT_EQ(out.Create("OUT.TWK"), kAccessDenied);
+  EXPECT_EQ(out.Create("NODIR\\OUT.TWK"), kPathNotFound);
+  EXPECT_EQ(out.Create("ADV"), kAccessDenied);
+}
+
 TEST_F(DosTest, TextLinesEndAtCrLfOrLfAndStopAtCtrlZ) {
   WriteRaw("T.TXT", "one\r\ntwo\nthree\r\n\r\nfour\x1A" "after\n");
   File f;

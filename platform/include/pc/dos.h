@@ -62,6 +62,7 @@ class File {
  private:
   friend int Open(std::string_view, Access, File*);
   friend int Create(std::string_view, File*);
+  friend class StagedFile;
   int fd_ = -1;
   int64_t pos_ = 0;
   Access access_ = Access::kRead;
@@ -80,6 +81,32 @@ int MakeDirectory(std::string_view name);
 int RemoveDirectory(std::string_view name);
 int ChangeDirectory(std::string_view name);
 bool FileExists(std::string_view name);
+
+// An output written in place of an older file only when it is complete: the
+// bytes go to a scratch file beside the target (a Linux name no DOS program
+// sees), which Commit renames over the target in one step. A failed or
+// abandoned output leaves an existing file as it was; the replacement keeps
+// the old file's name on disk and its permissions.
+class StagedFile {
+ public:
+  StagedFile() = default;
+  ~StagedFile() { Abandon(); }
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  // DOS errors of a create: 3 for a missing directory, 5 for a read-only
+  // target, a directory or a directory that takes no new file.
+  int Create(std::string_view target);
+  File& file() { return file_; }
+  int Commit();
+  void Abandon();
+
+ private:
+  File file_;
+  std::string target_path_;
+  std::string scratch_path_;
+  int mode_ = -1;  // the old file's permissions, kept by the replacement
+};
 
 // Whole-file helpers.
 int ReadFile(std::string_view name, std::vector<uint8_t>* bytes);
