@@ -19,12 +19,12 @@ void WriteRecords(Cell cell, uint32_t acc, uint32_t row_units, RecordKind kind, 
   // below 65500, so a long note is cut only at row boundaries.
   uint32_t chunk = (kMaxChunk / row_units) * row_units;
   auto body = [&](uint32_t duration) {
-    out.U16(static_cast<uint16_t>(duration));
     if (kind == RecordKind::kSbm) {
+      out.U16(static_cast<uint16_t>(duration));
       out.U8(cell.octave);
       out.U8(cell.note);
     } else {
-      out.U16(SndFrequency(cell));
+      WriteSndRecord(out, static_cast<uint16_t>(duration), SndFrequency(cell));
     }
   };
   while (acc >= chunk) {

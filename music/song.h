@@ -43,6 +43,14 @@ constexpr uint8_t kNoteShownX = 15;
 constexpr uint8_t kBreakMark = 100;  // added to the note byte of channel 1
 constexpr uint8_t kRestBlock = 0x80;  // block of the rest record for an empty first row
 constexpr uint16_t kSndSilence = 65535;
+constexpr uint16_t kSndRest = 0;
+
+// One SND record: duration (100 units = one 18.2 Hz tick), then frequency in
+// Hz (65535 silence, 0 rest). The composer and MELOTRA both write them.
+inline void WriteSndRecord(pc::ByteWriter& out, uint16_t duration, uint16_t frequency) {
+  out.U16(duration);
+  out.U16(frequency);
+}
 
 struct Cell {
   uint8_t octave = kNoteEmpty;

@@ -2,7 +2,7 @@
 
 #include "pc/dos.h"
 #include "pc/out.h"
-#include "snd_record.h"
+#include "song.h"
 
 namespace soundconv {
 namespace {
@@ -44,7 +44,7 @@ void DatReader::EndNumber() {
     frequency_ = value_;
     have_frequency_ = true;
   } else {
-    WriteSndRecord(snd_, SndDurationOfMs(value_), frequency_ == 0 ? kSndSilence : frequency_);
+    music::WriteSndRecord(snd_, SndDurationOfMs(value_), frequency_ == 0 ? music::kSndSilence : frequency_);
     have_frequency_ = false;
   }
   value_ = 0;
