@@ -10,11 +10,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../platform/frontends/terminal/renderer.h"
 #include "../platform/src/machine_state.h"
@@ -161,6 +163,29 @@ void TerminalFigures(const char* program, const char* arg, const char* marker, c
   double first_ms = (Now() - t0) * 1000;
   first += Drain(master, nullptr, 0.005, &seen);  // the rest of that frame
   std::printf("%s from a shell, start to first screen: %.1f ms (%zu bytes)\n", program, first_ms, first);
+  // One start is at the mercy of the machine's other work: the median of a
+  // few more tells the program's own cost.
+  std::vector<double> starts;
+  for (int i = 0; i < 9; ++i) {
+    int m = -1;
+    double t = Now();
+    pid_t p = forkpty(&m, nullptr, nullptr, &ws);
+    if (p == 0) {
+      unsetenv("VXKIT_MACHINE");
+      if (chdir(dir) != 0) _exit(127);
+      execl(path.c_str(), path.c_str(), arg, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::string s;
+    Drain(m, marker, 5, &s);
+    starts.push_back((Now() - t) * 1000);
+    kill(p, SIGKILL);
+    waitpid(p, nullptr, 0);
+    close(m);
+  }
+  std::sort(starts.begin(), starts.end());
+  std::printf("%s from a shell, start to first screen over 9 more starts: median %.1f ms, best %.1f ms\n",
+              program, starts[starts.size() / 2], starts.front());
 
   std::string idle;
   Drain(master, nullptr, 1, &idle);  // let opening animations end

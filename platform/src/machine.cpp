@@ -574,6 +574,9 @@ void WaitRetrace() {
     auto frame = static_cast<uint64_t>(u / kFrameUnits) + 1;
     g_state->clock_units.store(static_cast<uint64_t>(frame * kFrameUnits + 0.999));
   } else {
+    // What the program drew is on the screen during the frame it waits out,
+    // as on a display that shows video memory all the time.
+    Service();
     uint64_t ns = NowNs(CLOCK_MONOTONIC);
     constexpr uint64_t kFrameNs = 1000000000ull / kRetraceHz;
     SleepNs(kFrameNs - ns % kFrameNs);
