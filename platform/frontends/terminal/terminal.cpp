@@ -197,6 +197,11 @@ class TerminalFrontend : public Frontend {
   }
 
   void ReadInput(MachineState* m) {
+    // A terminal that is gone (its window closed) without a hangup signal
+    // reaching us, for example when it is not our controlling terminal, ends
+    // the program as a hangup would, instead of leaving it polling forever.
+    pollfd p{g_tty_in, POLLIN, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) OnFatalSignal(SIGHUP);
     char buf[512];
     for (;;) {
       ssize_t n = read(g_tty_in, buf, sizeof buf);
