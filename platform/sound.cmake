@@ -10,6 +10,8 @@ add_library(pc_audio STATIC
   ${CMAKE_CURRENT_LIST_DIR}/src/speaker.cpp)
 target_include_directories(pc_audio PUBLIC ${CMAKE_CURRENT_LIST_DIR}/include)
 target_link_libraries(pc_audio PUBLIC pc_dos Threads::Threads PRIVATE ${CMAKE_DL_LIBS})
+# SDL2's headers only: the library itself is opened when audio is first used.
+target_include_directories(pc_audio PRIVATE ${KIT_SDL2_INCLUDE})
 
 find_package(PkgConfig)
 if(PkgConfig_FOUND)

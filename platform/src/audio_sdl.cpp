@@ -1,55 +1,33 @@
 // SDL2 audio, loaded with dlopen when a program first makes a sound, so a
 // program that never plays does not load SDL, and a machine without SDL
 // (or without a device: ALSA with no cards) simply has no audio.
-#include <dlfcn.h>
+#include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
 
 #include "audio_internal.h"
+#include "sdl_library.h"
 
 namespace pc::audio {
 namespace {
 
-// The few SDL2 entry points and the layout of SDL_AudioSpec (SDL2 ABI).
-struct SdlAudioSpec {
-  int freq;
-  uint16_t format;
-  uint8_t channels;
-  uint8_t silence;
-  uint16_t samples;
-  uint16_t padding;
-  uint32_t size;
-  void (*callback)(void* userdata, uint8_t* stream, int len);
-  void* userdata;
-};
-constexpr uint32_t kSdlInitAudio = 0x10;
-constexpr uint16_t kAudioS16Lsb = 0x8010;
-
 struct SdlApi {
-  int (*InitSubSystem)(uint32_t);
-  void (*QuitSubSystem)(uint32_t);
-  uint32_t (*OpenAudioDevice)(const char*, int, const SdlAudioSpec*, SdlAudioSpec*, int);
-  void (*PauseAudioDevice)(uint32_t, int);
-  void (*CloseAudioDevice)(uint32_t);
+  decltype(&::SDL_InitSubSystem) InitSubSystem;
+  decltype(&::SDL_QuitSubSystem) QuitSubSystem;
+  decltype(&::SDL_OpenAudioDevice) OpenAudioDevice;
+  decltype(&::SDL_PauseAudioDevice) PauseAudioDevice;
+  decltype(&::SDL_CloseAudioDevice) CloseAudioDevice;
 };
 
 SdlApi* LoadSdl() {
   static SdlApi api;
-  static bool tried = false, ok = false;
-  if (tried) return ok ? &api : nullptr;
-  tried = true;
-  void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
-  if (lib == nullptr) return nullptr;
-  auto sym = [&](const char* name) { return dlsym(lib, name); };
-  api.InitSubSystem = reinterpret_cast<decltype(api.InitSubSystem)>(sym("SDL_InitSubSystem"));
-  api.QuitSubSystem = reinterpret_cast<decltype(api.QuitSubSystem)>(sym("SDL_QuitSubSystem"));
-  api.OpenAudioDevice = reinterpret_cast<decltype(api.OpenAudioDevice)>(sym("SDL_OpenAudioDevice"));
-  api.PauseAudioDevice = reinterpret_cast<decltype(api.PauseAudioDevice)>(sym("SDL_PauseAudioDevice"));
-  api.CloseAudioDevice = reinterpret_cast<decltype(api.CloseAudioDevice)>(sym("SDL_CloseAudioDevice"));
-  ok = api.InitSubSystem && api.QuitSubSystem && api.OpenAudioDevice && api.PauseAudioDevice &&
-       api.CloseAudioDevice;
+  static const bool ok = internal::SdlSymbol("SDL_InitSubSystem", &api.InitSubSystem) &&
+                         internal::SdlSymbol("SDL_QuitSubSystem", &api.QuitSubSystem) &&
+                         internal::SdlSymbol("SDL_OpenAudioDevice", &api.OpenAudioDevice) &&
+                         internal::SdlSymbol("SDL_PauseAudioDevice", &api.PauseAudioDevice) &&
+                         internal::SdlSymbol("SDL_CloseAudioDevice", &api.CloseAudioDevice);
   return ok ? &api : nullptr;
 }
 
@@ -82,21 +60,21 @@ void Callback(void*, uint8_t* bytes, int len) {
 bool Stream::OpenDevice() {
   QuietStderr quiet;
   SdlApi* sdl = LoadSdl();
-  if (sdl == nullptr || sdl->InitSubSystem(kSdlInitAudio) != 0) return false;
-  SdlAudioSpec want{};
+  if (sdl == nullptr || sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{};
   want.freq = kSampleRate;
-  want.format = kAudioS16Lsb;
+  want.format = AUDIO_S16LSB;
   want.channels = 1;
   want.samples = 1024;
   want.callback = Callback;
-  SdlAudioSpec have{};
+  SDL_AudioSpec have{};
   // SDL converts to whatever the device takes.
   device = sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
-    sdl->QuitSubSystem(kSdlInitAudio);
+    sdl->QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  sdl->PauseAudioDevice(device, 0);
+  sdl->PauseAudioDevice(static_cast<SDL_AudioDeviceID>(device), 0);
   return true;
 }
 
@@ -108,7 +86,7 @@ void Stream::CloseDevice() {
   // The callback takes `mu`, which the caller holds: let it go meanwhile.
   mu.unlock();
   sdl->CloseAudioDevice(d);
-  sdl->QuitSubSystem(kSdlInitAudio);
+  sdl->QuitSubSystem(SDL_INIT_AUDIO);
   mu.lock();
 }
 

@@ -12,6 +12,7 @@
 
 #include "../../src/keys.h"
 #include "../../src/machine_state.h"
+#include "../../src/sdl_library.h"
 #include "pc/cp850.h"
 #include "pc/dos.h"
 #include "pc/exec.h"
@@ -22,55 +23,24 @@ namespace {
 constexpr int kWidth = 640;  // 80 x 8 and 320 x 2
 constexpr int kHeight = 400;  // 25 x 16 and 200 x 2
 
+// The SDL entry points the window uses, listed once.
+#define KIT_SDL_WINDOW_FUNCTIONS(X)                                                          \
+  X(SDL_Init) X(SDL_QuitSubSystem) X(SDL_CreateWindow) X(SDL_DestroyWindow)                 \
+  X(SDL_CreateRenderer) X(SDL_DestroyRenderer) X(SDL_CreateTexture) X(SDL_DestroyTexture)   \
+  X(SDL_UpdateTexture) X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent)            \
+  X(SDL_RenderSetLogicalSize) X(SDL_PollEvent) X(SDL_StartTextInput) X(SDL_ShowCursor)      \
+  X(SDL_GetModState)
+
 struct Sdl {
-  void* lib = nullptr;
-#define SDL_FN(name) decltype(&::name) name = nullptr;
-  SDL_FN(SDL_Init)
-  SDL_FN(SDL_QuitSubSystem)
-  SDL_FN(SDL_CreateWindow)
-  SDL_FN(SDL_DestroyWindow)
-  SDL_FN(SDL_CreateRenderer)
-  SDL_FN(SDL_DestroyRenderer)
-  SDL_FN(SDL_CreateTexture)
-  SDL_FN(SDL_DestroyTexture)
-  SDL_FN(SDL_UpdateTexture)
-  SDL_FN(SDL_RenderClear)
-  SDL_FN(SDL_RenderCopy)
-  SDL_FN(SDL_RenderPresent)
-  SDL_FN(SDL_RenderSetLogicalSize)
-  SDL_FN(SDL_PollEvent)
-  SDL_FN(SDL_StartTextInput)
-  SDL_FN(SDL_ShowCursor)
-  SDL_FN(SDL_GetModState)
-#undef SDL_FN
+#define KIT_SDL_DECLARE(name) decltype(&::name) name = nullptr;
+  KIT_SDL_WINDOW_FUNCTIONS(KIT_SDL_DECLARE)
+#undef KIT_SDL_DECLARE
 
   bool Load() {
-    lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (lib == nullptr) return false;
     bool ok = true;
-    auto get = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-      ok = ok && fn != nullptr;
-    };
-#define SDL_FN(name) get(name, #name);
-    SDL_FN(SDL_Init)
-    SDL_FN(SDL_QuitSubSystem)
-    SDL_FN(SDL_CreateWindow)
-    SDL_FN(SDL_DestroyWindow)
-    SDL_FN(SDL_CreateRenderer)
-    SDL_FN(SDL_DestroyRenderer)
-    SDL_FN(SDL_CreateTexture)
-    SDL_FN(SDL_DestroyTexture)
-    SDL_FN(SDL_UpdateTexture)
-    SDL_FN(SDL_RenderClear)
-    SDL_FN(SDL_RenderCopy)
-    SDL_FN(SDL_RenderPresent)
-    SDL_FN(SDL_RenderSetLogicalSize)
-    SDL_FN(SDL_PollEvent)
-    SDL_FN(SDL_StartTextInput)
-    SDL_FN(SDL_ShowCursor)
-    SDL_FN(SDL_GetModState)
-#undef SDL_FN
+#define KIT_SDL_LOOK_UP(name) ok = internal::SdlSymbol(#name, &name) && ok;
+    KIT_SDL_WINDOW_FUNCTIONS(KIT_SDL_LOOK_UP)
+#undef KIT_SDL_LOOK_UP
     return ok;
   }
 };
