@@ -1,0 +1,409 @@
+// The composer on a headless machine: keys in, pattern bytes, cells,
+// attributes, files and chip writes out.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "../platform/test_dir.h"
+#include "composer.h"
+#include "fm_access.h"
+#include "pc/audio.h"
+#include "pc/dos.h"
+#include "pc/fm.h"
+#include "pc/rig.h"
+
+namespace pautas {
+namespace {
+
+using music::Cell;
+
+struct Started {
+  std::string program, tail;
+  std::vector<uint8_t> file;  // the temporary file as the player found it
+};
+
+class ComposerTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    std::filesystem::create_directory(dir_ + "/ADV");
+    std::filesystem::copy_file(std::string(KIT_BIN_DIR) + "/ADV/SBLASTER.DRV", dir_ + "/ADV/SBLASTER.DRV");
+    pc::rig::StartHeadless();
+    pc::audio::Open(pc::audio::Sink::kNone);
+    pc::fm::StartLog();
+    started_.clear();
+    SetPlayerStarter([this](std::string_view program, std::string_view tail) {
+      Started s{std::string(program), std::string(tail), {}};
+      pc::dos::ReadFile(program == "PLAY.EXE" ? "ADV\\STEMP.SND" : "ADV\\STEMP.SBM", &s.file);
+      started_.push_back(s);
+    });
+    StartComposer(ed_);
+    pc::fm::TakeLog();
+  }
+  void TearDown() override {
+    pc::rig::SetOnWait(nullptr);
+    SetPlayerStarter(nullptr);
+    pc::audio::Close();
+    TempDirTest::TearDown();
+  }
+  // Each key as the main loop hands it over; keys a dialog reads must be
+  // queued first (Typed).
+  void Press(std::initializer_list<std::string_view> keys) {
+    for (std::string_view k : keys) {
+      uint16_t key = pc::rig::KeyByName(k);
+      ASSERT_NE(key, 0) << k;
+      HandleKey(ed_, key);
+    }
+    DrawEditor(ed_);
+  }
+  static void Typed(std::string_view text, bool enter = true) {
+    pc::rig::TypeText(text);
+    if (enter) pc::rig::PushKey("Enter");
+  }
+  music::Pattern& Pat(int n = 1) { return *ed_.song.patterns[n]; }
+  void SetInstrument(int channel, int n) {
+    ed_.song.instruments[channel - 1] = static_cast<uint8_t>(n);
+  }
+  std::string Text(int column, int row, int n) { return pc::rig::Row(row).substr(column - 1, n); }
+  std::vector<std::pair<int, int>> Writes() {
+    std::vector<std::pair<int, int>> out;
+    for (const pc::fm::RegisterWrite& w : pc::fm::TakeLog()) out.push_back({w.reg, w.value});
+    return out;
+  }
+
+  Editor ed_;
+  std::vector<Started> started_;
+};
+
+TEST_F(ComposerTest, PianoKeys) {
+  struct Case {
+    int default_octave;
+    const char* key;
+    Cell stored;   // octave byte, note byte; {13, 13}: nothing entered
+    int key_on;    // value written to B0h (0: no key-on)
+  } cases[] = {
+      {1, "x", {1, 2}, 0x25},  {1, "X", {1, 2}, 0x25},  {1, "q", {2, 12}, 0x26},
+      {1, "i", {3, 12}, 0x2A}, {1, "o", {3, 2}, 0x2D},  {1, "s", {1, 1}, 0x25},
+      {1, "ñ", {2, 3}, 0x29},  {1, "Ñ", {2, 3}, 0x29},  {1, ",", {2, 12}, 0x26},
+      {1, ".", {2, 2}, 0x29},  {1, "2", {2, 1}, 0x29},  {1, "0", {3, 3}, 0x2D},
+      {1, "z", {1, 12}, 0x22}, {0, "z", {0, 12}, 0},    {5, "p", {7, 4}, 0x3D},
+      {1, "a", {13, 13}, 0},   {1, "f", {13, 13}, 0},   {1, "k", {13, 13}, 0},
+      {1, "1", {13, 13}, 0},   {1, "4", {13, 13}, 0},   {1, "8", {13, 13}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " at octave " + std::to_string(c.default_octave));
+    Pat().Set(1, 1, Cell{});
+    ed_.cursor_row = 1;
+    ed_.song.default_octave = static_cast<uint8_t>(c.default_octave);
+    SetInstrument(1, 1);
+    Writes();
+    Press({c.key});
+    Cell got = Pat().Get(1, 1);
+    EXPECT_EQ(got.octave, c.stored.octave);
+    EXPECT_EQ(got.note, c.stored.note);
+    EXPECT_EQ(ed_.cursor_row, c.stored.note == 13 ? 1 : 2);
+    int key_on = 0;
+    for (auto [reg, value] : Writes())
+      if (reg == 0xB0 && (value & 0x20)) key_on = value;
+    EXPECT_EQ(key_on, c.key_on);
+  }
+}
+
+TEST_F(ComposerTest, KeysThatNeedAnInstrumentDoNothingWithout) {
+  Press({"x", "Space", "Down"});
+  EXPECT_EQ(Pat().Get(1, 1).note, 13);
+  EXPECT_EQ(ed_.cursor_row, 2);  // only the Down moved it
+  EXPECT_EQ(Writes(), (std::vector<std::pair<int, int>>{}));
+}
+
+// Channel 1 and 2 rows 1..5 hold A1..A5 and B1..B5; the cursor is on row 2.
+TEST_F(ComposerTest, EditingKeys) {
+  struct Case {
+    std::vector<std::string_view> keys;
+    int channel;
+    // Octave bytes then note bytes of rows 1..5 of channels 1 and 2, and the
+    // cursor row after.
+    std::string ch1, ch2;
+    int row;
+  } cases[] = {
+      {{"Space"}, 1, "1 2 3 4 5 / 9 14 9 9 9", "1 2 3 4 5 / 11 11 11 11 11", 3},
+      {{"Del"}, 1, "1 2 3 4 5 / 9 13 9 9 9", "1 2 3 4 5 / 11 11 11 11 11", 3},
+      {{"Del"}, 2, "1 2 3 4 5 / 9 9 9 9 9", "1 2 3 4 5 / 11 13 11 11 11", 3},
+      {{"Backspace"}, 1, "1 3 4 5 13 / 9 9 9 9 13", "1 2 3 4 5 / 11 11 11 11 11", 2},
+      {{"Ctrl-Backspace"}, 2, "1 3 4 5 13 / 9 9 9 9 13", "1 3 4 5 13 / 11 11 11 11 13", 2},
+      {{"Ins"}, 2, "1 2 3 4 5 / 9 9 9 9 9", "1 13 2 3 4 / 11 13 11 11 11", 3},
+      {{"F10"}, 1, "1 13 2 3 4 / 9 13 9 9 9", "1 13 2 3 4 / 11 13 11 11 11", 2},
+      {{"º"}, 2, "1 2 3 4 5 / 9 109 9 9 9", "1 2 3 4 5 / 11 11 11 11 11", 2},
+      {{"º", "º"}, 1, "1 2 3 4 5 / 9 9 9 9 9", "1 2 3 4 5 / 11 11 11 11 11", 2},
+      {{"Alt-X"}, 2, "1 2 3 4 5 / 9 9 9 9 9", "1 2 3 4 5 / 11 11 11 11 11", 2},
+      {{"Alt-X"}, 1, "1 2 3 4 5 / 9 109 9 9 9", "1 2 3 4 5 / 11 11 11 11 11", 2},
+      {{"Alt-X", "Space"}, 1, "1 2 3 4 5 / 9 114 9 9 9", "1 2 3 4 5 / 11 11 11 11 11", 3},
+      {{"Alt-X", "Del"}, 1, "1 2 3 4 5 / 9 113 9 9 9", "1 2 3 4 5 / 11 11 11 11 11", 3},
+      {{"Alt-X", "v"}, 1, "1 1 3 4 5 / 9 105 9 9 9", "1 2 3 4 5 / 11 11 11 11 11", 3},
+  };
+  auto bytes = [this](int ch) {
+    std::string o, n;
+    for (int r = 1; r <= 5; ++r) {
+      o += (r > 1 ? " " : "") + std::to_string(Pat().Get(ch, r).octave);
+      n += (r > 1 ? " " : "") + std::to_string(Pat().Get(ch, r).note);
+    }
+    return o + " / " + n;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keys[0]) + " on channel " + std::to_string(c.channel));
+    for (int r = 1; r <= 5; ++r) {
+      Pat().Set(1, r, {static_cast<uint8_t>(r), 9});
+      Pat().Set(2, r, {static_cast<uint8_t>(r), 11});
+    }
+    SetInstrument(1, 1);
+    SetInstrument(2, 1);
+    ed_.cursor_row = 2;
+    ed_.cursor_channel = c.channel;
+    for (std::string_view k : c.keys) HandleKey(ed_, pc::rig::KeyByName(k));
+    EXPECT_EQ(bytes(1), c.ch1);
+    EXPECT_EQ(bytes(2), c.ch2);
+    EXPECT_EQ(ed_.cursor_row, c.row);
+  }
+  // Row 64 empties when rows move up, and is lost when they move down.
+  Pat().Set(3, 64, {4, 4});
+  ed_.cursor_channel = 3;
+  ed_.cursor_row = 60;
+  Press({"Ins"});
+  EXPECT_EQ(Pat().Get(3, 64).note, 13);
+  Pat().Set(3, 64, {4, 4});
+  Press({"Up", "Backspace"});
+  EXPECT_EQ(Pat().Get(3, 63).note, 4);
+  EXPECT_EQ(Pat().Get(3, 64).octave, 13);
+  EXPECT_EQ(Pat().Get(3, 64).note, 13);
+}
+
+TEST_F(ComposerTest, SettingsStopAtTheirLimits) {
+  struct Case {
+    const char* key;
+    int presses;
+    int tempo, octave, increment;
+  } cases[] = {
+      {"]", 120, 99, 1, 1}, {"[", 150, 1, 1, 1},  {"+", 9, 1, 5, 1},
+      {"-", 9, 1, 0, 1},    {"*", 20, 1, 1, 12}, {"/", 20, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ed_.song.tempo = 1;
+    ed_.song.default_octave = 1;
+    ed_.song.increment = 1;
+    for (int i = 0; i < c.presses; ++i) HandleKey(ed_, pc::rig::KeyByName(c.key));
+    EXPECT_EQ(ed_.song.tempo, c.tempo);
+    EXPECT_EQ(ed_.song.default_octave, c.octave);
+    EXPECT_EQ(ed_.song.increment, c.increment);
+  }
+}
+
+TEST_F(ComposerTest, CursorMovesAndTheGridFollows) {
+  struct Case {
+    int row, first, channel;
+    const char* key;
+    int row_after, first_after, channel_after;
+  } cases[] = {
+      {1, 1, 1, "Up", 1, 1, 1},        {20, 1, 1, "Down", 21, 2, 1},   {64, 45, 1, "Down", 64, 45, 1},
+      {10, 10, 1, "Up", 9, 9, 1},      {5, 1, 1, "PgDn", 25, 6, 1},    {50, 30, 1, "PgDn", 64, 45, 1},
+      {20, 5, 1, "PgUp", 1, 1, 1},     {30, 20, 1, "PgUp", 10, 10, 1}, {3, 1, 9, "Right", 3, 1, 9},
+      {3, 1, 4, "Right", 3, 1, 5},     {3, 1, 1, "Left", 3, 1, 1},     {3, 1, 4, "End", 3, 1, 9},
+      {3, 1, 4, "Home", 3, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " from row " + std::to_string(c.row));
+    ed_.cursor_row = c.row;
+    ed_.first_row = c.first;
+    ed_.cursor_channel = c.channel;
+    Press({c.key});
+    EXPECT_EQ(ed_.cursor_row, c.row_after);
+    EXPECT_EQ(ed_.first_row, c.first_after);
+    EXPECT_EQ(ed_.cursor_channel, c.channel_after);
+  }
+}
+
+TEST_F(ComposerTest, NotesAdvanceByTheIncrementToRow64) {
+  SetInstrument(1, 1);
+  ed_.cursor_row = 62;
+  ed_.first_row = 43;
+  ed_.song.increment = 4;
+  Press({"x", "c", "v"});
+  EXPECT_EQ(Pat().Get(1, 62).note, 2);
+  EXPECT_EQ(Pat().Get(1, 63).note, 13);
+  EXPECT_EQ(Pat().Get(1, 64).note, 5);  // the third replaced the second
+  EXPECT_EQ(ed_.first_row, 45);
+  EXPECT_EQ(Text(1, 23, 6), "   64 ");
+}
+
+TEST_F(ComposerTest, PagesAndPatterns) {
+  Press({"Ctrl-PgDn"});
+  EXPECT_EQ(ed_.song.current_page, 1);
+  EXPECT_EQ(ed_.song.pages[1], 1);
+  EXPECT_EQ(ed_.song.last_page, 1);
+  EXPECT_EQ(Text(45, 25, 35), "P\xA0gina:  1 \x1F\x1E\xB3Pattern:  1 \x1F\x1E \xB3[  1]");
+  Press({"Ctrl-PgUp", "Ctrl-PgUp"});
+  EXPECT_EQ(ed_.song.current_page, 0);
+  EXPECT_EQ(ed_.song.last_page, 1);
+
+  // The pattern arrows: up makes pattern 2, down goes back; pattern 1 is the
+  // floor. Page arrows put the cursor on row 1 of channel 1.
+  ed_.cursor_row = 30;
+  ed_.first_row = 20;
+  ed_.cursor_channel = 4;
+  pc::rig::SetOnWait([] { pc::rig::AdvanceTicks(1); });  // the wait for the button's release
+  bool wait = false;
+  EXPECT_EQ(HandleClick(ed_, 70, 24, &wait), 0);
+  EXPECT_EQ(ed_.song.pages[0], 2);
+  ASSERT_NE(ed_.song.patterns[2], nullptr);
+  EXPECT_EQ(ed_.cursor_row, 1);
+  EXPECT_EQ(ed_.cursor_channel, 1);
+  EXPECT_EQ(ed_.first_row, 20);
+  HandleClick(ed_, 71, 24, &wait);
+  HandleClick(ed_, 71, 24, &wait);
+  EXPECT_EQ(ed_.song.pages[0], 1);
+  HandleClick(ed_, 55, 24, &wait);
+  EXPECT_EQ(ed_.song.current_page, 1);
+  HandleClick(ed_, 56, 24, &wait);
+  EXPECT_EQ(ed_.song.current_page, 0);
+}
+
+TEST_F(ComposerTest, Blocks) {
+  for (int r = 1; r <= 12; ++r) Pat().Set(2, r, {1, static_cast<uint8_t>(r)});
+  ed_.cursor_channel = 2;
+  ed_.cursor_row = 10;
+  Press({"Alt-B"});
+  ed_.cursor_channel = 3;
+  ed_.cursor_row = 2;
+  Press({"Alt-B"});  // another channel: ignored while a start is set
+  EXPECT_EQ(ed_.block_end, 0);
+  ed_.cursor_channel = 2;
+  ed_.cursor_row = 4;
+  Press({"Alt-B"});
+  EXPECT_EQ(ed_.block_start, 4);
+  EXPECT_EQ(ed_.block_end, 10);
+  EXPECT_EQ(pc::rig::AttrAt(15, 6), 0x70);   // row 3: outside
+  EXPECT_EQ(pc::rig::AttrAt(15, 7), 0x43);   // row 4: block and cursor
+  EXPECT_EQ(pc::rig::AttrAt(16, 13), 0x30);  // row 10
+  EXPECT_EQ(pc::rig::AttrAt(15, 14), 0x70);  // row 11
+  EXPECT_EQ(pc::rig::AttrAt(19, 10), 0x70);  // the tail is never marked
+
+  // Copy to channel 5 row 55: 7 rows fit (55..61); to row 60 they would not.
+  ed_.cursor_channel = 5;
+  ed_.cursor_row = 60;
+  Press({"Alt-C"});
+  EXPECT_EQ(Pat().Get(5, 60).note, 13);
+  ed_.cursor_row = 55;
+  Press({"Alt-C"});
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(Pat().Get(5, 55 + i).note, 4 + i);
+  EXPECT_EQ(Pat().Get(5, 62).note, 13);
+  EXPECT_EQ(ed_.cursor_row, 55);
+
+  // Erase on a page of another pattern clears the rows in the pattern shown.
+  ed_.song.patterns[2] = std::make_unique<music::Pattern>();
+  for (int r = 1; r <= 12; ++r) ed_.song.patterns[2]->Set(2, r, {1, 9});
+  ed_.song.pages[1] = 2;
+  Press({"Ctrl-PgDn"});
+  EXPECT_EQ(pc::rig::AttrAt(15, 13), 0x70);  // the block is not shown here
+  Press({"Alt-D"});
+  for (int r = 1; r <= 12; ++r)
+    EXPECT_EQ(Pat(2).Get(2, r).note, r >= 4 && r <= 10 ? 13 : 9) << r;
+  EXPECT_EQ(Pat().Get(2, 4).note, 4);
+  EXPECT_EQ(ed_.block_start, 0);
+  Press({"Alt-C", "Alt-D"});  // no block: nothing
+  EXPECT_EQ(Pat(2).Get(2, 1).note, 9);
+  Press({"Alt-B", "Alt-U"});
+  EXPECT_EQ(ed_.block_start + ed_.block_channel + ed_.block_pattern, 0);
+}
+
+TEST_F(ComposerTest, Screen) {
+  SetInstrument(1, 12);
+  SetInstrument(9, 3);
+  Pat().Set(1, 1, {2, 101});  // C# with a break mark
+  Pat().Set(1, 2, {0, 14});
+  Pat().Set(2, 1, {4, 15});
+  Pat().Set(3, 1, {3, 12});
+  ed_.song.tempo = 7;
+  ed_.song.last_page = 12;
+  ed_.cursor_channel = 3;
+  DrawEditor(ed_);
+  EXPECT_EQ(pc::rig::Row(1), std::string(23, ' ') + "COMPOSITOR DE FICHEROS SBM   v2.0" + std::string(24, ' '));
+  EXPECT_EQ(pc::rig::Row(2),
+            "F1Ayuda\xB3" "F2Grabar\xB3" "F3Cargar\xB3" "F4Tocar\xB3" "Alt-F4Pattern\xB3" "F5Gr. SBM\xB3"
+            "F6Gr. SND\xB3" "F9Tocar SND ");
+  std::string header = "    ";
+  for (const char* field : {"1-12", "2- 0", "3- 0", "4- 0", "5- 0", "6- 0", "7- 0", "8- 0", "9- 3"})
+    header += std::string("  ") + field + "  ";
+  EXPECT_EQ(pc::rig::Row(3), header + "    ");
+  EXPECT_EQ(Text(1, 4, 30), "    1 C# 2\x1B   XXXX    C  3    ");
+  EXPECT_EQ(Text(1, 5, 14), "    2 \xFE\xFE\xFE\xFE    ");
+  EXPECT_EQ(Text(1, 6, 14), "    3 ----    ");
+  EXPECT_EQ(Text(1, 24, 8), "      Or");  // the instrument's name under its channel
+  EXPECT_EQ(pc::rig::Row(25),
+            " \xB3 Escala : 1\xB3 Tempo : 7\xB3 Incremento :  1 \xB3 P\xA0gina:  0 \x1F\x1E\xB3Pattern:  1 \x1F\x1E \xB3[ 12] ");
+  struct Attr {
+    int column, row;
+    uint8_t attr;
+  } attrs[] = {{1, 1, 0x1F}, {80, 1, 0x1F}, {1, 2, 0x4E}, {3, 2, 0x4F}, {8, 2, 0x4F}, {9, 2, 0x4E},
+               {1, 3, 0x70}, {7, 4, 0x70}, {23, 4, 0x1E}, {26, 4, 0x1E}, {27, 4, 0x70}, {1, 25, 0x1E},
+               {80, 25, 0x1E}, {80, 10, 0x70}};
+  for (const Attr& a : attrs) EXPECT_EQ(pc::rig::AttrAt(a.column, a.row), a.attr) << a.column << "," << a.row;
+  EXPECT_FALSE(pc::rig::CursorVisible());
+}
+
+TEST_F(ComposerTest, MouseAreas) {
+  struct Menu {
+    int x;
+    const char* key;
+  } menu[] = {{0, "F1"}, {6, "F1"}, {8, "F2"}, {24, "F3"}, {26, "F4"}, {34, "Alt-F4"},
+              {46, "Alt-F4"}, {48, "F5"}, {66, "F6"}, {68, "F9"}, {78, "F9"}};
+  for (const Menu& m : menu) {
+    bool wait = false;
+    EXPECT_EQ(HandleClick(ed_, m.x, 1, &wait), pc::rig::KeyByName(m.key)) << m.x;
+    EXPECT_TRUE(wait);
+  }
+  for (int x : {7, 16, 25, 33, 47, 57, 67, 79}) {
+    bool wait = true;
+    EXPECT_EQ(HandleClick(ed_, x, 1, &wait), 0) << x;
+  }
+  struct Grid {
+    int x, y, row, channel;
+  } grid[] = {{0, 3, 1, 1}, {5, 22, 20, 1}, {6, 5, 3, 1}, {13, 5, 3, 1}, {14, 5, 3, 2}, {77, 5, 3, 9}, {79, 5, 3, 9}};
+  for (const Grid& g : grid) {
+    bool wait = false;
+    EXPECT_EQ(HandleClick(ed_, g.x, g.y, &wait), 0);
+    EXPECT_EQ(ed_.cursor_row, g.row);
+    EXPECT_EQ(ed_.cursor_channel, g.channel);
+  }
+  ed_.first_row = 45;
+  bool wait = false;
+  HandleClick(ed_, 20, 22, &wait);
+  EXPECT_EQ(ed_.cursor_row, 64);
+}
+
+TEST_F(ComposerTest, LastPageField) {
+  ed_.song.pages[3] = 1;
+  struct Case {
+    const char* typed;
+    int last_page;
+    bool beep;
+  } cases[] = {{"3", 3, false}, {"2", 3, true}, {"x", 3, true}, {"", 3, true}, {"259", 3, false}, {"0", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    int sounds = pc::rig::SoundCount();
+    Typed(c.typed);
+    bool wait = false;
+    HandleClick(ed_, 76, 24, &wait);
+    EXPECT_EQ(ed_.song.last_page, c.last_page);
+    EXPECT_EQ(pc::rig::SoundCount() > sounds, c.beep);
+  }
+}
+
+TEST_F(ComposerTest, AltF4WithoutTheChipBeeps) {
+  ed_.fm_present = false;
+  int sounds = pc::rig::SoundCount();
+  Press({"Alt-F4"});
+  EXPECT_GT(pc::rig::SoundCount(), sounds);
+  EXPECT_TRUE(started_.empty());
+}
+
+}  // namespace
+}  // namespace pautas
