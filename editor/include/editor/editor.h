@@ -1,0 +1,125 @@
+// EDVXR: the line-oriented source editor. One file per run, lines of fixed
+// width, a whole-window redraw after every key.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/position.h"
+
+namespace edvxr {
+
+constexpr int kLineWidth = 269;    // columns 1-269 of every line buffer
+constexpr int kLoadedWidth = 267;  // what loading keeps of a longer line
+constexpr int kMaxLines = 1500;
+constexpr int kShownColumns = 75;
+constexpr int kShownRows = 17;
+constexpr int kLastShownColumn = 268;
+constexpr int kWindowLeft = 3, kWindowTop = 4, kWindowRight = 78, kWindowBottom = 21;
+constexpr int kSearchLength = 10;
+
+using Line = std::array<uint8_t, kLineWidth>;  // [0] is column 1
+
+enum class Colouring { kNone, kProcesses, kConstants, kDefinitions };
+
+struct FileKind {
+  Colouring colouring = Colouring::kNone;
+  std::string title;  // CP850, at most 30 characters
+};
+// Reads the process name file of a process for its title.
+FileKind ChooseFileKind(std::string_view name);
+
+// Text attribute of each colouring state 0-7.
+extern const std::array<uint8_t, 8> kStateColours;
+// The colouring state after `c`, from `state`.
+int NextState(Colouring mode, int state, uint8_t c);
+
+// One undoable change: cells of one line, or a whole line inserted or removed.
+struct Change {
+  enum Kind : uint8_t { kCells, kInsertLine, kDeleteLine } kind = kCells;
+  uint16_t line = 1;
+  uint16_t column = 1;  // first changed column (kCells)
+  std::string before;   // kCells: the old cells; kDeleteLine: the removed line
+  std::string after;    // kCells: the new cells
+  Position view_before, view_after;
+};
+
+struct LoadReport {
+  int error = 0;                // DOS error of opening or reading; 2 = no such file
+  int lines_read = 0;           // lines the file holds
+  std::vector<int> long_lines;  // lines over 267 characters (line numbers)
+  bool Cut() const { return lines_read > kMaxLines || !long_lines.empty() || (error != 0 && error != 2); }
+};
+
+struct Editor {
+  std::vector<Line> lines;  // never empty once loaded
+  Position view;            // cursor column and line, top, scroll
+  bool insert = true;
+  bool modified = false;
+  bool cut = false;  // the text in memory lacks part of the file
+  std::string search;  // the previous search text
+  Colouring colouring = Colouring::kNone;
+  std::string name;  // as on the command line, at most 30 characters
+  std::vector<Change> undo, redo;
+
+  int LineCount() const { return static_cast<int>(lines.size()); }
+  Line& CurrentLine() { return lines[view.line - 1]; }
+  const Line& CurrentLine() const { return lines[view.line - 1]; }
+};
+
+// ---- text (text.cpp) ----
+Line BlankLine();
+// Column of the last non-blank character, 0 for a blank line.
+int LastNonBlank(const Line& line);
+LoadReport LoadText(Editor& editor, std::string_view name);
+// The lines with trailing spaces removed, each followed by CR LF.
+std::string SavedBytes(const Editor& editor);
+// Writes the whole text through a staged file: all of it or nothing.
+int SaveText(const Editor& editor);
+// A position valid for the text: cursor on an existing line and column,
+// and shown in the window.
+void ClampView(Editor& editor);
+
+// ---- keys (keys.cpp) ----
+enum class KeyResult { kHandled, kIgnored, kBeep };
+// Movement and editing keys (no searches, help or exits). `key` as the BIOS
+// gives it: scan << 8 | character.
+KeyResult EditKey(Editor& editor, uint16_t key);
+bool Undo(Editor& editor);
+bool Redo(Editor& editor);
+constexpr size_t kUndoLimit = 100000;
+// The topic Ctrl+F1 asks help for.
+std::string WordAtCursor(const Editor& editor);
+
+// ---- searching (search.cpp) ----
+// True when found (the cursor moved); `text` is the answer (may be empty).
+bool SearchText(Editor& editor, std::string_view text, bool forwards);
+// Case folding of the search: A-Z, Ñ and Ç.
+uint8_t FoldSearch(uint8_t c);
+// The prompt box and field; returns the typed text (may be empty).
+std::string ReadSearchText();
+void Search(Editor& editor, bool forwards);
+
+// ---- screen (screen.cpp) ----
+void DrawTitle(std::string_view title);
+void DrawScreen(const Editor& editor);
+void EditorBeep();
+// A red box with up to three lines over the text window until a key;
+// returns the key. The screen under it comes back.
+uint16_t NoticeBox(const std::vector<std::string>& lines);
+
+// ---- the run (session.cpp) ----
+enum class Leave { kStay, kSave, kDiscard };
+struct RunResult {
+  Leave leave = Leave::kDiscard;
+  uint16_t put_back = 0;  // scan << 8 of the key handed back, 0 for none
+};
+// Start-up with the command line's words; returns the exit code (always 0).
+int RunEditor(const std::vector<std::string>& words);
+// The key loop until a key ends the run (the text is saved then, when asked).
+RunResult KeyLoop(Editor& editor);
+std::vector<std::string> BannerLines();
+
+}  // namespace edvxr

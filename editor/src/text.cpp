@@ -1,0 +1,77 @@
+#include <algorithm>
+
+#include "editor/editor.h"
+#include "pc/dos.h"
+#include "pc/textfile.h"
+
+namespace edvxr {
+namespace dos = pc::dos;
+
+Line BlankLine() {
+  Line line;
+  line.fill(' ');
+  return line;
+}
+
+int LastNonBlank(const Line& line) {
+  for (int c = kLineWidth; c >= 1; --c)
+    if (line[c - 1] != ' ') return c;
+  return 0;
+}
+
+LoadReport LoadText(Editor& editor, std::string_view name) {
+  LoadReport report;
+  editor.lines.clear();
+  dos::File file;
+  report.error = dos::Open(name, dos::Access::kRead, &file);
+  if (report.error == dos::kOk) {
+    dos::TextReader reader(&file);
+    std::string text;
+    int error = 0;
+    while (reader.ReadLine(&text, &error)) {
+      ++report.lines_read;
+      if (static_cast<int>(text.size()) > kLoadedWidth) report.long_lines.push_back(report.lines_read);
+      if (report.lines_read > kMaxLines) continue;  // counted, so the author is told
+      Line line = BlankLine();
+      std::copy_n(text.begin(), std::min<size_t>(text.size(), kLoadedWidth), line.begin());
+      editor.lines.push_back(line);
+    }
+    report.error = error;
+  }
+  // The editor needs a line to stand on: a missing or empty file is one blank line.
+  if (editor.lines.empty()) editor.lines.push_back(BlankLine());
+  editor.cut = report.Cut();
+  return report;
+}
+
+std::string SavedBytes(const Editor& editor) {
+  std::string out;
+  out.reserve(editor.lines.size() * 40);
+  for (const Line& line : editor.lines) {
+    out.append(reinterpret_cast<const char*>(line.data()), LastNonBlank(line));
+    out.append("\r\n");
+  }
+  return out;
+}
+
+int SaveText(const Editor& editor) {
+  std::string bytes = SavedBytes(editor);
+  dos::StagedFile staged;
+  int err = staged.Create(editor.name);
+  if (err == dos::kOk) err = staged.file().Write(bytes);
+  if (err == dos::kOk) err = staged.Commit();
+  if (err != dos::kOk) staged.Abandon();
+  return err;
+}
+
+void ClampView(Editor& editor) {
+  Position& v = editor.view;
+  int count = editor.LineCount();
+  v.line = static_cast<uint16_t>(std::clamp<int>(v.line, 1, count));
+  v.column = static_cast<uint16_t>(std::clamp<int>(v.column, 1, kLineWidth));
+  v.top = static_cast<uint16_t>(std::clamp<int>(v.top, std::max(1, v.line - (kShownRows - 1)), v.line));
+  v.scroll = static_cast<uint16_t>(
+      std::clamp<int>(v.scroll, std::max(1, v.column - (kShownColumns - 1)), v.column));
+}
+
+}  // namespace edvxr

@@ -1,0 +1,2 @@
+kit_fuzz(fuzz_editor_position ${CMAKE_CURRENT_LIST_DIR}/editor_position_fuzz.cpp)
+target_link_libraries(fuzz_editor_position PRIVATE editor_lib)

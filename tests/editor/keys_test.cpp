@@ -1,0 +1,362 @@
+// Editing and movement keys on the line table, driven by tables of cases:
+// keys in, cursor, view and text out.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "editor/editor.h"
+#include "pc/rig.h"
+
+namespace {
+
+using edvxr::Editor;
+using edvxr::KeyResult;
+using edvxr::Position;
+
+Editor Make(const std::vector<std::string>& text, Position view = {}, bool insert = true) {
+  Editor e;
+  for (const std::string& s : text) {
+    edvxr::Line line = edvxr::BlankLine();
+    std::copy_n(s.begin(), std::min<size_t>(s.size(), edvxr::kLineWidth), line.begin());
+    e.lines.push_back(line);
+  }
+  e.view = view;
+  e.insert = insert;
+  return e;
+}
+
+std::string Text(const Editor& e, int n) {
+  const edvxr::Line& line = e.lines[n - 1];
+  return std::string(line.begin(), line.begin() + edvxr::LastNonBlank(line));
+}
+
+std::vector<std::string> All(const Editor& e) {
+  std::vector<std::string> out;
+  for (int n = 1; n <= e.LineCount(); ++n) out.push_back(Text(e, n));
+  return out;
+}
+
+std::vector<std::string> Numbered(int count) {
+  std::vector<std::string> text;
+  for (int i = 1; i <= count; ++i) text.push_back("L" + std::to_string(i));
+  return text;
+}
+
+KeyResult Press(Editor& e, std::initializer_list<std::string_view> keys) {
+  KeyResult last = KeyResult::kIgnored;
+  for (std::string_view k : keys) {
+    uint16_t code = pc::rig::KeyByName(k);
+    EXPECT_NE(code, 0) << k;
+    last = edvxr::EditKey(e, code);
+  }
+  return last;
+}
+
+struct MoveCase {
+  const char* what;
+  int lines;  // numbered lines "L1".."Ln", or 0 for `line` alone
+  const char* line;
+  Position from;
+  std::initializer_list<std::string_view> keys;
+  Position to;  // column, line, top, scroll
+};
+
+TEST(EditorKeys, MovementAndTheViewThatFollows) {
+  std::string wide(200, 'x');
+  std::string full(edvxr::kLineWidth, 'x');
+  const MoveCase cases[] = {
+      {"Up stops at line 1", 5, "", {1, 1, 1, 1}, {"Up"}, {1, 1, 1, 1}},
+      {"Up above the top moves the top", 40, "", {1, 20, 20, 1}, {"Up"}, {1, 19, 19, 1}},
+      {"Down stops at the last line", 3, "", {1, 3, 1, 1}, {"Down"}, {1, 3, 1, 1}},
+      {"Down past row 17 moves the top", 40, "", {1, 17, 1, 1}, {"Down"}, {1, 18, 2, 1}},
+      {"PgUp stops at line 1", 40, "", {4, 7, 3, 1}, {"PgUp"}, {4, 1, 1, 1}},
+      {"PgDn ten lines, top follows", 40, "", {1, 10, 1, 1}, {"PgDn"}, {1, 20, 4, 1}},
+      {"PgDn stops at the last line", 25, "", {1, 20, 10, 1}, {"PgDn"}, {1, 25, 10, 1}},
+      {"Left stops at column 1", 1, "", {1, 1, 1, 1}, {"Left"}, {1, 1, 1, 1}},
+      {"Left of the scroll column scrolls", 1, "", {10, 1, 1, 10}, {"Left"}, {9, 1, 1, 9}},
+      {"Right scrolls at the window's edge", 1, "", {75, 1, 1, 1}, {"Right"}, {76, 1, 1, 2}},
+      {"Right stops at column 268", 1, "", {268, 1, 1, 194}, {"Right"}, {268, 1, 1, 194}},
+      {"Home", 1, "", {90, 1, 1, 30}, {"Home"}, {1, 1, 1, 1}},
+      {"End after the text", 0, "LET 1 2", {1, 1, 1, 1}, {"End"}, {8, 1, 1, 1}},
+      {"End of a blank line", 0, "", {30, 1, 1, 1}, {"End"}, {1, 1, 1, 1}},
+      {"End of a long line scrolls 60 back", 0, wide.c_str(), {1, 1, 1, 1}, {"End"}, {201, 1, 1, 141}},
+      {"Ctrl+Left to the word's start", 0, "LET  foo bar", {11, 1, 1, 1}, {"Ctrl-Left"}, {10, 1, 1, 1}},
+      {"Ctrl+Left over spaces", 0, "LET  foo bar", {10, 1, 1, 1}, {"Ctrl-Left"}, {6, 1, 1, 1}},
+      {"Ctrl+Left to column 1", 0, "LET  foo bar", {3, 1, 1, 1}, {"Ctrl-Left"}, {1, 1, 1, 1}},
+      {"Ctrl+Left on a blank start", 0, "   x", {4, 1, 1, 1}, {"Ctrl-Left"}, {2, 1, 1, 1}},
+      {"Ctrl+Left scrolls back", 0, "LET  foo bar", {10, 1, 1, 9}, {"Ctrl-Left"}, {6, 1, 1, 6}},
+      {"Ctrl+Right to the next word", 0, "LET  foo bar", {1, 1, 1, 1}, {"Ctrl-Right"}, {5, 1, 1, 1}},
+      {"Ctrl+Right from a space", 0, "LET  foo bar", {5, 1, 1, 1}, {"Ctrl-Right"}, {6, 1, 1, 1}},
+      {"Ctrl+Right stops at 269", 0, full.c_str(), {260, 1, 1, 200}, {"Ctrl-Right"}, {269, 1, 1, 200}},
+      {"Ctrl+Right scrolls", 0, "a b", {74, 1, 1, 1}, {"Ctrl-Right"}, {75, 1, 1, 1}},
+      {"Ctrl+Right scrolls at the edge", 0, "", {75, 1, 1, 1}, {"Ctrl-Right"}, {76, 1, 1, 2}},
+      {"Ctrl+Home", 40, "", {9, 30, 20, 5}, {"Ctrl-Home"}, {1, 1, 1, 1}},
+      {"Ctrl+End", 40, "", {9, 3, 1, 5}, {"Ctrl-End"}, {1, 40, 40, 1}},
+  };
+  for (const MoveCase& c : cases) {
+    Editor e = c.lines ? Make(Numbered(c.lines), c.from) : Make({c.line}, c.from);
+    Press(e, c.keys);
+    EXPECT_EQ(e.view, c.to) << c.what << ": got " << e.view.column << "," << e.view.line << ","
+                            << e.view.top << "," << e.view.scroll;
+    EXPECT_FALSE(e.modified) << c.what;
+  }
+}
+
+struct EditCase {
+  const char* what;
+  std::vector<std::string> text;
+  Position from;
+  bool insert;
+  std::initializer_list<std::string_view> keys;
+  KeyResult result;  // of the last key
+  std::vector<std::string> after;
+  Position to;
+  bool modified;
+};
+
+TEST(EditorKeys, TypingAndDeleting) {
+  std::string to267(267, 'y');
+  std::string to266(266, 'y');
+  const EditCase cases[] = {
+      {"insert pushes the rest right", {"abc"}, {1, 1, 1, 1}, true, {"X"}, KeyResult::kHandled, {"Xabc"}, {2, 1, 1, 1}, true},
+      {"overwrite replaces", {"abc"}, {2, 1, 1, 1}, false, {"X"}, KeyResult::kHandled, {"aXc"}, {3, 1, 1, 1}, true},
+      {"typing scrolls at the window's edge", {""}, {74, 1, 1, 1}, true, {"a", "b"}, KeyResult::kHandled,
+       {std::string(73, ' ') + "ab"}, {76, 1, 1, 2}, true},
+      {"overwrite at 268 then 269 beeps", {""}, {268, 1, 1, 200}, false, {"a", "b"}, KeyResult::kBeep,
+       {std::string(267, ' ') + "a"}, {269, 1, 1, 200}, true},
+      {"insert into a line full to 267 beeps", {to267}, {5, 1, 1, 1}, true, {"z"}, KeyResult::kBeep,
+       {to267}, {5, 1, 1, 1}, false},
+      {"insert fills column 267", {to266}, {1, 1, 1, 1}, true, {"z"}, KeyResult::kHandled,
+       {"z" + to266}, {2, 1, 1, 1}, true},
+      {"insert never pushes text out of column 269", {std::string(267, ' ') + "q"}, {1, 1, 1, 1}, true, {"z"},
+       KeyResult::kBeep, {std::string(267, ' ') + "q"}, {1, 1, 1, 1}, false},
+      {"Backspace at column 1 does nothing", {"abc"}, {1, 1, 1, 1}, true, {"Backspace"}, KeyResult::kHandled,
+       {"abc"}, {1, 1, 1, 1}, false},
+      {"Backspace joins nothing, pulls the rest", {"abc", "d"}, {3, 1, 1, 1}, true, {"Backspace"},
+       KeyResult::kHandled, {"ac", "d"}, {2, 1, 1, 1}, true},
+      {"Backspace left of the scroll column", {"abc"}, {10, 1, 1, 10}, true, {"Backspace"}, KeyResult::kHandled,
+       {"abc"}, {9, 1, 1, 9}, true},
+      {"Del at 269 does nothing", {"abc"}, {269, 1, 1, 200}, true, {"Del"}, KeyResult::kHandled, {"abc"},
+       {269, 1, 1, 200}, false},
+      {"Del pulls the rest onto the cursor", {"abcd"}, {2, 1, 1, 1}, true, {"Del"}, KeyResult::kHandled, {"acd"},
+       {2, 1, 1, 1}, true},
+      {"Enter keeps the line whole", {"LET 1 2", "X"}, {4, 1, 1, 1}, true, {"Enter"}, KeyResult::kHandled,
+       {"LET 1 2", "", "X"}, {1, 2, 1, 1}, true},
+      {"Enter at the window's foot moves the top", Numbered(20), {9, 17, 1, 5}, true, {"Enter"},
+       KeyResult::kHandled, {}, {1, 18, 2, 1}, true},
+      {"Ctrl+Backspace on the only line blanks it", {"abc"}, {3, 1, 1, 1}, true, {"Ctrl-Backspace"},
+       KeyResult::kHandled, {""}, {1, 1, 1, 1}, true},
+      {"Ctrl+Backspace removes the line", {"a", "b", "c"}, {2, 2, 1, 1}, true, {"Ctrl-Backspace"},
+       KeyResult::kHandled, {"a", "c"}, {2, 2, 1, 1}, true},
+      {"Ctrl+Backspace on the last line", {"a", "b", "c"}, {1, 3, 3, 1}, true, {"Ctrl-Backspace"},
+       KeyResult::kHandled, {"a", "b"}, {1, 2, 2, 1}, true},
+      {"Ins toggles the mode", {"abc"}, {1, 1, 1, 1}, true, {"Ins", "X"}, KeyResult::kHandled, {"Xbc"},
+       {2, 1, 1, 1}, true},
+      {"other keys do nothing", {"abc"}, {1, 1, 1, 1}, true, {"F7", "Tab", "Ctrl-A"}, KeyResult::kIgnored,
+       {"abc"}, {1, 1, 1, 1}, false},
+  };
+  for (const EditCase& c : cases) {
+    Editor e = Make(c.text, c.from, c.insert);
+    EXPECT_EQ(Press(e, c.keys), c.result) << c.what;
+    if (!c.after.empty()) {
+      EXPECT_EQ(All(e), c.after) << c.what;
+    }
+    EXPECT_EQ(e.view, c.to) << c.what << ": got " << e.view.column << "," << e.view.line << ","
+                            << e.view.top << "," << e.view.scroll;
+    EXPECT_EQ(e.modified, c.modified) << c.what;
+  }
+}
+
+TEST(EditorKeys, TheTableHoldsAtMost1500Lines) {
+  Editor full = Make(Numbered(1500), {1, 1500, 1484, 1});
+  EXPECT_EQ(Press(full, {"Enter"}), KeyResult::kBeep);
+  EXPECT_EQ(Press(full, {"a"}), KeyResult::kHandled);  // line 1500 is edited as any other
+  EXPECT_EQ(Text(full, 1500), "aL1500");
+  // Above line 1499 too: the table never grows past 1500 lines.
+  full.view = {1, 10, 1, 1};
+  EXPECT_EQ(Press(full, {"Enter"}), KeyResult::kBeep);
+  EXPECT_EQ(full.LineCount(), 1500);
+
+  Editor short_one = Make(Numbered(1499), {1, 1499, 1483, 1});
+  EXPECT_EQ(Press(short_one, {"Enter"}), KeyResult::kBeep);  // cursor on line 1499
+  short_one.view = {1, 1498, 1483, 1};
+  EXPECT_EQ(Press(short_one, {"Enter"}), KeyResult::kHandled);
+  EXPECT_EQ(short_one.LineCount(), 1500);
+}
+
+TEST(EditorKeys, UndoAndRedoRetraceEveryChange) {
+  Editor e = Make({"LET 1 2", "WRITE hola", "END"}, {4, 1, 1, 1});
+  const std::vector<std::string> original = All(e);
+  std::vector<std::pair<std::vector<std::string>, Position>> states = {{All(e), e.view}};
+  for (auto keys : {std::initializer_list<std::string_view>{"x", "y"}, {"Enter"}, {"a", "b", "c"},
+                    {"Up"}, {"Backspace"}, {"Down", "Down"}, {"Ctrl-Backspace"}, {"Ctrl-Backspace"},
+                    {"Home", "Del"}, {"Ctrl-Backspace"}, {"Ctrl-Backspace"}, {"Ctrl-Backspace"}}) {
+    Press(e, keys);
+    states.push_back({All(e), e.view});
+  }
+  EXPECT_EQ(All(e), std::vector<std::string>{""});
+  const std::vector<std::string> final_text = All(e);
+  const Position final_view = e.view;
+
+  int undone = 0;
+  while (edvxr::Undo(e)) ++undone;
+  EXPECT_EQ(All(e), original);
+  EXPECT_EQ(e.view, (Position{4, 1, 1, 1}));
+  EXPECT_TRUE(e.modified);  // never cleared in a run
+  EXPECT_EQ(Press(e, {"Ctrl-Z"}), KeyResult::kBeep);  // nothing left
+
+  for (int i = 0; i < undone; ++i) EXPECT_EQ(Press(e, {"Ctrl-Y"}), KeyResult::kHandled);
+  EXPECT_EQ(All(e), final_text);
+  EXPECT_EQ(e.view, final_view);
+  EXPECT_EQ(Press(e, {"Ctrl-Y"}), KeyResult::kBeep);
+
+  // A new change after an undo ends what could be redone.
+  Press(e, {"Ctrl-Z", "q"});
+  EXPECT_EQ(Press(e, {"Ctrl-Y"}), KeyResult::kBeep);
+  // A change is stored, not the text: typing on a long line keeps a few bytes.
+  Editor big = Make(Numbered(1500), {1, 700, 690, 1});
+  Press(big, {"z"});
+  ASSERT_EQ(big.undo.size(), 1u);
+  EXPECT_LT(big.undo[0].before.size() + big.undo[0].after.size(), 16u);
+}
+
+TEST(EditorKeys, WordAtTheCursorForHelp) {
+  struct Case {
+    const char* line;
+    int column;
+    const char* topic;
+  } cases[] = {
+      {"  NOTDONE 3", 4, "NOTDONE"},
+      {"  NOTDONE 3", 3, "NOTDONE"},
+      {"a\xA4o", 1, "a\xA4o"},
+      {"LET 1 2", 4, "LET\xF5" "1"},
+      {"   ", 2, "\xF5"},
+      {"abcdefghijklmnopqrstuvwxyz", 5, "efghijklmnopqrstuvwx"},
+      {"abcdefghijklmnopqrstuvwxyz", 22, "ghijklmnopqrstuvwxyz"},
+  };
+  for (const Case& c : cases) {
+    Editor e = Make({c.line}, {static_cast<uint16_t>(c.column), 1, 1, 1});
+    EXPECT_EQ(edvxr::WordAtCursor(e), c.topic) << c.line << " at " << c.column;
+  }
+}
+
+struct SearchCase {
+  const char* what;
+  std::vector<std::string> text;
+  Position from;
+  const char* search;
+  bool forwards;
+  bool found;
+  Position to;
+};
+
+TEST(EditorSearch, FindsWithoutRegardToCase) {
+  std::vector<std::string> many = Numbered(60);
+  many[49] = std::string(100, ' ') + "Fin";
+  const SearchCase cases[] = {
+      {"forwards, other case", {"x", "a write", "b WRITE"}, {1, 1, 1, 1}, "write", true, true, {3, 2, 1, 1}},
+      {"the cursor's line is skipped", {"x", "a write", "b WRITE"}, {1, 2, 1, 1}, "write", true, true, {3, 3, 1, 1}},
+      {"backwards from line 1 finds nothing", {"write", "write"}, {1, 1, 1, 1}, "write", false, false, {1, 1, 1, 1}},
+      {"backwards takes the last in a line", {"ab ab ab", "x"}, {1, 2, 1, 1}, "AB", false, true, {7, 1, 1, 1}},
+      {"\xA5 and \x80 fold", {"x", "NI\xA5O \x80"}, {1, 1, 1, 1}, "ni\xA4o \x87", true, true, {1, 2, 1, 1}},
+      {"not found leaves the cursor", {"abc", "def"}, {2, 1, 1, 1}, "zz", true, false, {2, 1, 1, 1}},
+      {"an empty text finds nothing", {"abc", "def"}, {2, 1, 1, 1}, "", true, false, {2, 1, 1, 1}},
+      {"far right: scroll and top follow", many, {1, 1, 1, 1}, "fin", true, true, {101, 50, 42, 63}},
+      {"left of the scroll column", {"x", "ab"}, {1, 1, 1, 30}, "b", true, true, {2, 2, 1, 2}},
+      {"spaces of the padding match", {"x", "ab"}, {1, 1, 1, 1}, "b  ", true, true, {2, 2, 1, 1}},
+  };
+  for (const SearchCase& c : cases) {
+    Editor e = Make(c.text, c.from);
+    EXPECT_EQ(edvxr::SearchText(e, c.search, c.forwards), c.found) << c.what;
+    EXPECT_EQ(e.view, c.to) << c.what << ": got " << e.view.column << "," << e.view.line << ","
+                            << e.view.top << "," << e.view.scroll;
+  }
+}
+
+TEST(EditorSearch, PromptFieldTakesTenCharactersAndTheLastAnswerStays) {
+  pc::rig::StartHeadless();
+  Editor e = Make({"uno", "dos", "Write x", "tres", "write y"}, {1, 1, 1, 1});
+  pc::rig::TypeText("writeXXXXXXX");  // 12 typed, 10 kept
+  pc::rig::PushKeys({"Left", "Left", "Del", "Home", "Backspace", "Esc", "Enter"});
+  edvxr::Search(e, true);
+  EXPECT_EQ(e.search, "writeXXX");  // Del and Backspace took an X each; Home and Esc nothing
+  EXPECT_EQ(pc::rig::SoundCount(), 1);  // not found
+
+  pc::rig::TypeText("WRITE\r");
+  edvxr::Search(e, true);
+  EXPECT_EQ(e.view, (Position{1, 3, 1, 1}));
+  pc::rig::PushKeys({"Enter"});  // empty answer: the previous text
+  edvxr::Search(e, true);
+  EXPECT_EQ(e.view, (Position{1, 5, 1, 1}));
+  EXPECT_EQ(e.search, "WRITE");
+  EXPECT_EQ(pc::rig::Row(13).substr(35, 13), " Buscando ...");
+}
+
+TEST(EditorScreen, ColouringStateMachine) {
+  struct Case {
+    edvxr::Colouring mode;
+    const char* text;
+    int scroll;
+    const char* states;  // one digit per shown character
+  } cases[] = {
+      {edvxr::Colouring::kProcesses, "LET 1 ; x", 1, "000020444"},
+      {edvxr::Colouring::kProcesses, "LET 1 ; x", 7, "444"},
+      {edvxr::Colouring::kProcesses, "LET 1 ; x", 8, "00"},
+      {edvxr::Colouring::kProcesses, "@12 x", 1, "11100"},
+      {edvxr::Colouring::kProcesses, "-5 a 7", 1, "320002"},
+      {edvxr::Colouring::kProcesses, "-ab cd", 1, "333333"},
+      {edvxr::Colouring::kProcesses, "\\nom 1", 1, "555552"},
+      {edvxr::Colouring::kProcesses, "#K 1 @", 1, "777771"},
+      {edvxr::Colouring::kProcesses, "; -#@\\1", 1, "4444444"},
+      {edvxr::Colouring::kProcesses, "{x}", 1, "000"},
+      {edvxr::Colouring::kConstants, "K 1 ; c", 1, "0000444"},
+      {edvxr::Colouring::kConstants, "@1 -2", 1, "00000"},
+      {edvxr::Colouring::kDefinitions, "a{b}c;1", 1, "0606000"},
+      {edvxr::Colouring::kNone, "; @1 {", 1, "000000"},
+  };
+  pc::rig::StartHeadless();
+  for (const Case& c : cases) {
+    Editor e = Make({c.text}, {static_cast<uint16_t>(c.scroll), 1, 1, static_cast<uint16_t>(c.scroll)});
+    e.colouring = c.mode;
+    edvxr::DrawScreen(e);
+    std::string states = c.states;
+    for (size_t i = 0; i < states.size(); ++i)
+      EXPECT_EQ(pc::rig::AttrAt(3 + static_cast<int>(i), 4), edvxr::kStateColours[states[i] - '0'])
+          << c.text << " from " << c.scroll << " at " << i;
+    // The rest of the row is cleared.
+    EXPECT_EQ(pc::rig::CharAt(3 + static_cast<int>(states.size()), 4), ' ');
+    EXPECT_EQ(pc::rig::AttrAt(78, 4), 0x1F);
+  }
+}
+
+TEST(EditorScreen, StatusFieldsWindowAndCursor) {
+  pc::rig::StartHeadless();
+  std::vector<std::string> text = Numbered(30);
+  text[19] = std::string(300, 'w');
+  Editor e = Make(text, {210, 20, 10, 200});
+  e.insert = false;
+  edvxr::DrawScreen(e);
+  EXPECT_EQ(pc::rig::CharAt(4, 23), ' ');  // left alone while unmodified
+  EXPECT_EQ(pc::rig::Row(23).substr(5, 13), " 20:210 \xCD\xCD\xCD\xCD\xCD");
+  EXPECT_EQ(pc::rig::Row(23).substr(24, 10), std::string(10, '\xCD'));
+  EXPECT_EQ(pc::rig::Row(4).substr(2, 76), std::string(76, ' '));  // line 10 is left of column 200
+  // Line 20 shows columns 200-268, never 269.
+  EXPECT_EQ(pc::rig::Row(14).substr(2, 76), std::string(69, 'w') + std::string(7, ' '));
+  EXPECT_EQ(pc::rig::Row(20).substr(2, 3), "   ");  // line 26 is short
+  EXPECT_EQ(pc::rig::Row(21), std::string(80, ' '));  // row 21 is not drawn
+  EXPECT_EQ(pc::rig::CursorColumn(), 2 + 11);
+  EXPECT_EQ(pc::rig::CursorRow(), 3 + 11);
+  EXPECT_TRUE(pc::rig::CursorVisible());
+
+  e.modified = true;
+  e.insert = true;
+  e.view = {1, 1, 1, 1};
+  edvxr::DrawScreen(e);
+  EXPECT_EQ(pc::rig::CharAt(4, 23), 0x0F);
+  EXPECT_EQ(pc::rig::AttrAt(4, 23), 0x1F);
+  EXPECT_EQ(pc::rig::Row(23).substr(5, 10), " 1:1 \xCD\xCD\xCD\xCD\xCD");
+  EXPECT_EQ(pc::rig::Row(23).substr(24, 10), " Insertar ");
+}
+
+}  // namespace
