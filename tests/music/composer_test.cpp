@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
+
 #include "../platform/test_dir.h"
 #include "composer.h"
 #include "fm_access.h"
@@ -402,6 +404,293 @@ TEST_F(ComposerTest, AltF4WithoutTheChipBeeps) {
   int sounds = pc::rig::SoundCount();
   Press({"Alt-F4"});
   EXPECT_GT(pc::rig::SoundCount(), sounds);
+  EXPECT_TRUE(started_.empty());
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+TEST_F(ComposerTest, SaveNames) {
+  SetInstrument(1, 5);
+  Pat().Set(1, 1, {2, 9});
+  struct Case {
+    const char* key;
+    const char* typed;
+    const char* file;  // DOS name written
+    std::vector<uint8_t> (*bytes)(const music::Song&);
+  } cases[] = {
+      {"F2", "TEMA", "TEMA.SBP", music::ProjectBytes}, {"F2", "tema.x", "TEMA.X", music::ProjectBytes},
+      {"F5", "BAJO", "ADV\\BAJO.SBM", music::SbmBytes}, {"F5", "BAJO.MUS", "BAJO.MUS", music::SbmBytes},
+      {"F6", "BAJO", "ADV\\BAJO.SND", music::SndBytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ed_.unsaved = true;
+    Typed(c.typed);
+    Press({c.key});
+    std::vector<uint8_t> got;
+    ASSERT_EQ(pc::dos::ReadFile(c.file, &got), pc::dos::kOk);
+    EXPECT_EQ(got, c.bytes(ed_.song));
+    EXPECT_EQ(ed_.unsaved, std::string(c.key) != "F2");
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/BAJO.MUS"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/BAJO.SBM"));
+  EXPECT_EQ(ed_.song.play_mode, music::PlayMode::kWholeSong);
+}
+
+TEST_F(ComposerTest, OverwriteAndCreateChecks) {
+  WriteRaw(dir_ + "/TEMA.SBP", "old");
+  Pat().Set(1, 1, {2, 9});
+  Typed("TEMA");
+  pc::rig::PushKey("n");
+  Press({"F2"});
+  EXPECT_EQ(ReadRaw(dir_ + "/TEMA.SBP"), "old");
+  EXPECT_EQ(pc::rig::Row(11).substr(0, 10), "    8 ----");  // the dialog is gone
+  Typed("TEMA");
+  pc::rig::PushKey("S");
+  Press({"F2"});
+  std::vector<uint8_t> got;
+  pc::dos::ReadFile("TEMA.SBP", &got);
+  EXPECT_EQ(got, music::ProjectBytes(ed_.song));
+
+  // A directory that does not exist: told, nothing made, the grid back.
+  pc::rig::SetOnWait([this] {
+    EXPECT_NE(pc::rig::ScreenText().find(" Imposible crear fichero. Pulse una tecla."), std::string::npos)
+        << pc::rig::Dump();
+    pc::rig::PushKey("Enter");
+    pc::rig::SetOnWait(nullptr);
+  });
+  Typed("NODIR\\X");
+  Press({"F5"});
+  EXPECT_EQ(pc::rig::Row(12).substr(0, 10), "    9 ----");
+}
+
+TEST_F(ComposerTest, AFailedWriteKeepsTheSongAndTheOldFile) {
+  WriteRaw(dir_ + "/TEMA.SBP", "old");
+  Pat().Set(1, 1, {2, 9});
+  chmod(dir_.c_str(), 0555);  // the file can be opened, no new one can be made beside it
+  std::string seen;
+  pc::rig::SetOnWait([&seen] {
+    seen = pc::rig::ScreenText();
+    pc::rig::PushKey("Enter");
+    pc::rig::SetOnWait(nullptr);
+  });
+  Typed("TEMA");
+  pc::rig::PushKey("S");
+  ed_.unsaved = true;
+  Press({"F2"});
+  chmod(dir_.c_str(), 0755);
+  EXPECT_NE(seen.find(" Imposible crear fichero. Pulse una tecla."), std::string::npos) << seen;
+  EXPECT_EQ(ReadRaw(dir_ + "/TEMA.SBP"), "old");
+  EXPECT_EQ(Pat().Get(1, 1).note, 9);
+  EXPECT_TRUE(ed_.unsaved);
+}
+
+TEST_F(ComposerTest, Load) {
+  music::Song other;
+  other.instruments[0] = 7;
+  other.tempo = 9;
+  other.patterns[1]->Set(1, 3, {3, 4});
+  ASSERT_EQ(music::SaveProject(other, "OTRA.SBP"), pc::dos::kOk);
+  std::vector<uint8_t> bytes = music::ProjectBytes(other);
+  bytes.resize(bytes.size() - 1);
+  ASSERT_EQ(pc::dos::ReplaceFile("CORTA.SBP", bytes), pc::dos::kOk);
+
+  Pat().Set(1, 1, {2, 9});
+  struct Case {
+    const char* typed;
+    const char* message;
+  } failures[] = {{"NADA", " Imposible abrir fichero. Pulse una tecla."},
+                  {"CORTA", " Imposible leer fichero. Pulse una tecla."}};
+  for (const Case& c : failures) {
+    std::string seen;
+    pc::rig::SetOnWait([&seen] {
+      seen = pc::rig::ScreenText();
+      pc::rig::PushKey("Enter");
+      pc::rig::SetOnWait(nullptr);
+    });
+    Typed(c.typed);
+    Press({"F3"});
+    EXPECT_NE(seen.find(c.message), std::string::npos) << seen;
+    EXPECT_EQ(Pat().Get(1, 1).note, 9);
+    EXPECT_EQ(ed_.song.tempo, 1);
+  }
+
+  ed_.song.current_page = 0;
+  ed_.cursor_row = 30;
+  ed_.first_row = 20;
+  ed_.cursor_channel = 5;
+  Writes();
+  Typed("otra");
+  Press({"F3"});
+  EXPECT_EQ(ed_.song.tempo, 9);
+  EXPECT_EQ(Pat().Get(1, 3).note, 4);
+  EXPECT_EQ(ed_.cursor_row, 1);
+  EXPECT_EQ(ed_.cursor_channel, 1);
+  EXPECT_EQ(ed_.first_row, 20);
+  EXPECT_FALSE(ed_.unsaved);
+  // Instrument 7 went into channel 1 of the chip (its modulator's 20h byte).
+  std::vector<uint8_t> bank;
+  pc::dos::ReadFile("ADV\\SBLASTER.DRV", &bank);
+  bool loaded = false;
+  for (auto [reg, value] : Writes())
+    if (reg == 0x20 && value == bank[1024 + 16 * 6]) loaded = true;
+  EXPECT_TRUE(loaded);
+}
+
+TEST_F(ComposerTest, InstrumentDialog) {
+  ASSERT_GT(ed_.instrument_count, 20);
+  std::string count = std::to_string(ed_.instrument_count);
+  std::string past = std::to_string(ed_.instrument_count + 1);
+  struct Case {
+    std::vector<std::string> typed;  // until one is taken
+    int instrument;
+  } cases[] = {
+      {{"12"}, 12},
+      {{"0"}, 0},
+      {{past, "x", "-3", "", "$A"}, 10},
+      {{count}, ed_.instrument_count},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed[0]);
+    ed_.cursor_channel = 4;
+    for (const std::string& t : c.typed) Typed(t);
+    Writes();
+    Press({"Alt-I"});
+    EXPECT_EQ(ed_.song.instruments[3], c.instrument);
+    // The record went into channel 4 (modulator offset 8): ending with C3h.
+    auto w = Writes();
+    ASSERT_FALSE(w.empty());
+    EXPECT_EQ(w.back().first, 0xC3);
+  }
+  EXPECT_EQ(Text(31, 3, 4), "4-" + count.substr(count.size() - 2));
+  // The bank gone: told in the dialog, the channel keeps its instrument.
+  std::filesystem::remove(dir_ + "/ADV/SBLASTER.DRV");
+  std::string seen;
+  pc::rig::SetOnWait([&seen] {
+    seen = pc::rig::ScreenText();
+    pc::rig::PushKey("Enter");
+    pc::rig::SetOnWait(nullptr);
+  });
+  Typed("3");
+  Press({"Alt-I"});
+  EXPECT_NE(seen.find(" Imposible leer el banco de instrumentos. Pulse una tecla."), std::string::npos) << seen;
+  EXPECT_EQ(ed_.song.instruments[3], ed_.instrument_count);
+}
+
+TEST_F(ComposerTest, ExitQuestion) {
+  struct Case {
+    bool unsaved;
+    const char* key;
+    bool quits;
+  } cases[] = {{false, "n", false}, {true, "Esc", false}, {true, "s", true}, {false, "S", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ed_.unsaved = c.unsaved;
+    ed_.quit = false;
+    std::string seen;
+    pc::rig::SetOnWait([&seen, &c] {
+      seen = pc::rig::ScreenText();
+      pc::rig::PushKey(c.key);
+      pc::rig::SetOnWait(nullptr);
+    });
+    HandleKey(ed_, pc::rig::KeyByName("Esc"));
+    EXPECT_NE(seen.find("\n\xBA              \xA8 Esta seguro de querer salir al DOS ? (S/N)"), std::string::npos)
+        << seen;
+    EXPECT_EQ(seen.find("cambios sin grabar") != std::string::npos, c.unsaved);
+    EXPECT_EQ(ed_.quit, c.quits);
+    if (c.quits) {
+      std::string blank = std::string(80, ' ') + "\n";
+      std::string screen;
+      for (int i = 0; i < 25; ++i) screen += blank;
+      EXPECT_EQ(pc::rig::ScreenText(), screen);
+      EXPECT_EQ(pc::rig::AttrAt(40, 12), 0x07);
+      EXPECT_TRUE(pc::rig::CursorVisible());
+    }
+  }
+}
+
+TEST_F(ComposerTest, HelpPages) {
+  std::vector<std::string> pages;
+  pc::rig::SetOnWait([&pages] {
+    pages.push_back(pc::rig::ScreenText());
+    pc::rig::PushKey(pages.size() < 2 ? "Enter" : "x");
+    if (pages.size() == 2) pc::rig::SetOnWait(nullptr);
+  });
+  Press({"F1"});
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_NE(pages[0].find("\xBA     Z \xA0  .     --> Teclado (piano), escala activa."), std::string::npos) << pages[0];
+  EXPECT_NE(pages[0].find("\xBA     Pulse una tecla para seguir o ESC para terminar."), std::string::npos);
+  EXPECT_NE(pages[1].find("\xBA     para \x82l. No DEBE dejar canales vacios (sin instrumento) intermedios."),
+            std::string::npos) << pages[1];
+  EXPECT_EQ(pc::rig::Row(4).substr(0, 10), "    1 ----");  // the grid is back
+  EXPECT_EQ(pc::rig::AttrAt(40, 10), 0x70);
+}
+
+TEST_F(ComposerTest, PlaybackPlaysTheRightPagesAndPutsTheInstrumentsBack) {
+  SetInstrument(1, 3);
+  SetInstrument(4, 12);
+  Press({"Ctrl-PgDn", "Ctrl-PgDn", "Ctrl-PgDn", "Ctrl-PgDn", "Ctrl-PgDn", "Ctrl-PgUp", "Ctrl-PgUp"});
+  ASSERT_EQ(ed_.song.current_page, 3);
+  ASSERT_EQ(ed_.song.last_page, 5);
+  Pat().Set(1, 1, {2, 9});
+  std::vector<uint8_t> bank;
+  pc::dos::ReadFile("ADV\\SBLASTER.DRV", &bank);
+  struct Case {
+    const char* key;
+    music::PlayMode mode;
+    const char* program;
+    const char* tail;
+  } cases[] = {{"F4", music::PlayMode::kFromCurrentPage, "SONARA.EXE", "STEMP QTW"},
+               {"Alt-F4", music::PlayMode::kCurrentPage, "SONARA.EXE", "STEMP QTW"},
+               {"F9", music::PlayMode::kCurrentPage, "PLAY.EXE", "STEMP"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    started_.clear();
+    Writes();
+    Press({c.key});
+    ASSERT_EQ(started_.size(), 1u);
+    EXPECT_EQ(started_[0].program, c.program);
+    EXPECT_EQ(started_[0].tail, c.tail);
+    EXPECT_EQ(ed_.song.play_mode, c.mode);
+    EXPECT_EQ(started_[0].file, std::string(c.program) == "PLAY.EXE" ? music::SndBytes(ed_.song) : music::SbmBytes(ed_.song));
+    EXPECT_FALSE(pc::dos::FileExists("ADV\\STEMP.SBM"));
+    EXPECT_FALSE(pc::dos::FileExists("ADV\\STEMP.SND"));
+    auto w = Writes();
+    if (std::string(c.program) == "PLAY.EXE") {
+      EXPECT_TRUE(w.empty());
+      continue;
+    }
+    // Silenced, then each channel with an instrument gets its record back:
+    // channel 1 (offsets 0/3) instrument 3, channel 4 (offsets 8/11) instrument 12.
+    std::map<int, int> last;
+    for (auto [reg, value] : w) last[reg] = value;
+    EXPECT_EQ(last[0x20], bank[1024 + 16 * 2 + 0]);
+    EXPECT_EQ(last[0x23], bank[1024 + 16 * 2 + 1]);
+    EXPECT_EQ(last[0x43], bank[1024 + 16 * 2 + 3]);
+    EXPECT_EQ(last[0x28], bank[1024 + 16 * 11 + 0]);
+    EXPECT_EQ(last[0x4B], bank[1024 + 16 * 11 + 3]);
+    EXPECT_EQ(last[0xC3], bank[1024 + 16 * 11 + 10]);
+    EXPECT_EQ(last.count(0x21), 0u);  // channel 2 has no instrument: not loaded
+    EXPECT_EQ(last[0x44], 0x3F | music::kComposerDefaultInstrument[3]);  // but silenced
+  }
+  // The screen is back as it was.
+  EXPECT_EQ(pc::rig::Row(25).substr(0, 13), " \xB3 Escala : 1");
+}
+
+TEST_F(ComposerTest, ATemporaryFileThatCannotBeWrittenIsToldAndNothingPlays) {
+  chmod((dir_ + "/ADV").c_str(), 0555);
+  for (const char* key : {"F4", "F9"}) {
+    std::vector<std::string> seen;
+    pc::rig::SetOnWait([&seen] {
+      seen.push_back(pc::rig::Row(25));
+      pc::rig::PushKey("Enter");
+    });
+    Press({key});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].substr(0, 43), " Imposible grabar fichero. Pulse una tecla.");
+    EXPECT_EQ(pc::rig::Row(25).substr(0, 13), " \xB3 Escala : 1");
+  }
+  chmod((dir_ + "/ADV").c_str(), 0755);
   EXPECT_TRUE(started_.empty());
 }
 
