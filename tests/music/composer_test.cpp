@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <sstream>
 
 #include "../platform/test_dir.h"
 #include "composer.h"
@@ -692,6 +693,90 @@ TEST_F(ComposerTest, ATemporaryFileThatCannotBeWrittenIsToldAndNothingPlays) {
   }
   chmod((dir_ + "/ADV").c_str(), 0755);
   EXPECT_TRUE(started_.empty());
+}
+
+// The whole program on a headless machine, with the real players.
+class PautasProgram : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    std::filesystem::create_directory(dir_ + "/ADV");
+    std::filesystem::copy_file(std::string(KIT_BIN_DIR) + "/ADV/SBLASTER.DRV", dir_ + "/ADV/SBLASTER.DRV");
+    setenv("KIT_FM_LOG", (dir_ + "/fm.log").c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("KIT_FM_LOG");
+    TempDirTest::TearDown();
+  }
+  // Key-on values written to B0h..B8h, in order.
+  std::vector<int> KeyOns() {
+    std::vector<int> out;
+    std::istringstream log(ReadRaw(dir_ + "/fm.log"));
+    for (std::string line; std::getline(log, line);) {
+      std::istringstream in(line);
+      unsigned long long us;
+      std::string reg, value;
+      in >> us >> reg >> value;
+      int r = std::stoi(reg, nullptr, 16), v = std::stoi(value, nullptr, 16);
+      if (r >= 0xB0 && r <= 0xB8 && (v & 0x20)) out.push_back(v);
+    }
+    return out;
+  }
+};
+
+TEST_F(PautasProgram, ComposeHearPlayAndLeave) {
+  pc::rig::Rig rig;
+  ASSERT_TRUE(rig.Launch("pautas", {}, dir_));
+  ASSERT_TRUE(rig.WaitIdle());
+  EXPECT_EQ(rig.Row(1).substr(23, 26), "COMPOSITOR DE FICHEROS SBM");
+  rig.Keys({"Alt-I"});
+  rig.Text("1");
+  rig.Keys({"Enter", "x", "c", "Space"});
+  ASSERT_TRUE(rig.WaitIdle());
+  EXPECT_EQ(rig.Row(4).substr(0, 10), "    1 D  1") << rig.Dump();
+  EXPECT_EQ(rig.Row(6).substr(0, 10), "    3 \xFE\xFE\xFE\xFE");
+  EXPECT_EQ(KeyOns(), (std::vector<int>{0x25, 0x25}));  // D and E previewed
+
+  // The mouse: a click on row 10 of channel 3, then on F4 in the menu bar.
+  // A tick lets the waiting program see the button.
+  auto click = [&rig](int x, int y) {
+    rig.MouseMove(x * 8, y * 8);
+    rig.MouseButtons(1);
+    ASSERT_TRUE(rig.WaitIdle());
+    rig.AdvanceTicks(1);
+    ASSERT_TRUE(rig.WaitIdle());
+    rig.MouseButtons(0);
+    rig.AdvanceTicks(1);
+    ASSERT_TRUE(rig.WaitIdle());
+  };
+  click(23, 12);
+  EXPECT_EQ(rig.AttrAt(23, 13), 0x1E) << rig.Dump();
+  click(27, 1);  // F4: SONARA plays until a key
+  EXPECT_EQ(rig.Row(25).substr(0, 51), " Tocando melod\xA1" "a. Pulse una tecla para interrumpir.") << rig.Dump();
+  rig.AdvanceTicks(10);
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Key("Enter");
+  ASSERT_TRUE(rig.WaitIdle());
+  EXPECT_EQ(rig.Row(25).substr(0, 13), " \xB3 Escala : 1") << rig.Dump();
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/ADV/STEMP.SBM"));
+  auto ons = KeyOns();
+  ASSERT_GE(ons.size(), 3u);
+  EXPECT_EQ(ons[2], 0x25);  // the player's first note: the D
+
+  rig.Key("Esc");
+  ASSERT_TRUE(rig.WaitIdle());
+  EXPECT_NE(rig.ScreenText().find("cambios sin grabar"), std::string::npos);
+  rig.Key("S");
+  EXPECT_EQ(rig.ExitCode(), 0);
+  EXPECT_TRUE(rig.CursorVisible());
+}
+
+TEST_F(PautasProgram, WithoutTheBankItStopsWithRuntimeError2) {
+  std::filesystem::remove(dir_ + "/ADV/SBLASTER.DRV");
+  pc::rig::Rig rig;
+  ASSERT_TRUE(rig.Launch("pautas", {}, dir_));
+  EXPECT_EQ(rig.ExitCode(), 2);
+  EXPECT_NE(rig.ScreenText().find("Runtime error 2 at"), std::string::npos) << rig.Dump();
 }
 
 }  // namespace
