@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dbfiles.h"
 
@@ -9,7 +12,6 @@ namespace vxk {
 
 namespace {
 
-constexpr size_t kReadBlock = 65536;
 constexpr char kCtrlZ = 0x1A;
 
 constexpr std::array<uint8_t, 256> MakeFoldTable() {
@@ -50,7 +52,7 @@ void StripComment(std::string* line) {
   else if (first > 0) line->erase(0, first);
 }
 
-SourceReader::SourceReader() = default;
+SourceReader::SourceReader(size_t block_bytes) : block_bytes_(block_bytes > 0 ? block_bytes : 1) {}
 
 int SourceReader::Open(std::string_view name) {
   Close();
@@ -58,33 +60,39 @@ int SourceReader::Open(std::string_view name) {
   if (err != pc::dos::kOk) return err;
   from_file_ = true;
   name_ = name;
-  buf_.resize(kReadBlock);
+  buf_.resize(block_bytes_);
   return pc::dos::kOk;
 }
 
 void SourceReader::OpenBytes(std::string_view bytes) {
   Close();
-  buf_.assign(bytes.begin(), bytes.end());
-  len_ = buf_.size();
-  eof_ = true;  // nothing beyond what is in memory
+  buf_.resize(block_bytes_);
+  memory_ = bytes;
 }
 
 void SourceReader::Close() {
   file_.Close();
   from_file_ = false;
+  memory_ = {};
   len_ = pos_ = 0;
   eof_ = false;
   line_ = 0;
 }
 
 bool SourceReader::Fill() {
-  if (eof_ || !from_file_) return false;
+  if (eof_) return false;
   size_t got = 0;
-  int err = file_.Read(buf_.data(), buf_.size(), &got);
-  if (err != pc::dos::kOk) {
-    eof_ = true;
-    len_ = pos_ = 0;
-    ThrowIo(err, name_, false);
+  if (from_file_) {
+    int err = file_.Read(buf_.data(), buf_.size(), &got);
+    if (err != pc::dos::kOk) {
+      eof_ = true;
+      len_ = pos_ = 0;
+      ThrowIo(err, name_, false);
+    }
+  } else {
+    got = std::min(memory_.size(), buf_.size());
+    if (got > 0) std::memcpy(buf_.data(), memory_.data(), got);
+    memory_.remove_prefix(got);
   }
   if (got == 0) {
     eof_ = true;
@@ -130,16 +138,43 @@ bool SourceReader::ReadPhysicalLine(std::string* line) {
   return true;
 }
 
-// A whole line inside the current block, read in one pass: the common case.
-// False, with nothing consumed, when the line runs past the block.
-bool SourceReader::FastLine(std::string* line) {
+namespace {
+
+// The first line end, Ctrl-Z or (while kSemicolon) ';' in [p, end), or end:
+// the three stops of a source line found in one pass.
+template <bool kSemicolon>
+const char* NextStop(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i ctrl_z = _mm_set1_epi8(kCtrlZ);
+  const __m128i semi = _mm_set1_epi8(';');
+  for (; end - p >= 16; p += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, ctrl_z));
+    if constexpr (kSemicolon) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, semi));
+    if (int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == '\n' || *p == kCtrlZ || (kSemicolon && *p == ';')) return p;
+  }
+  return end;
+}
+
+}  // namespace
+
+// A whole line inside the current block: the common case. False, with
+// nothing consumed, when the line runs past the block.
+bool SourceReader::FastLine(std::string_view* line) {
   const char* s = buf_.data() + pos_;
-  size_t avail = len_ - pos_;
-  auto* p = static_cast<const char*>(std::memchr(s, '\n', avail));
-  if (p == nullptr) return false;
-  if (auto* z = static_cast<const char*>(std::memchr(s, kCtrlZ, static_cast<size_t>(p - s))))
-    p = z;
-  auto* semi = static_cast<const char*>(std::memchr(s, ';', static_cast<size_t>(p - s)));
+  const char* end = buf_.data() + len_;
+  const char* p = NextStop<true>(s, end);
+  const char* semi = nullptr;
+  if (p < end && *p == ';') {
+    semi = p;
+    p = NextStop<false>(p + 1, end);
+  }
+  if (p == end) return false;
   // As ReadPhysicalLine keeps it: 256 characters at most, a final CR
   // dropped, then 255.
   size_t length = std::min(static_cast<size_t>(p - s), kMaxLineChars + 1);
@@ -148,24 +183,30 @@ bool SourceReader::FastLine(std::string* line) {
   if (semi != nullptr && static_cast<size_t>(semi - s) < length) length = static_cast<size_t>(semi - s);
   size_t first = 0;
   while (first < length && s[first] == ' ') ++first;
-  // resize and copy: cheaper than assign for these short lines
-  line->resize(length - first);
-  if (length > first) std::memcpy(line->data(), s + first, length - first);
+  *line = std::string_view(s + first, length - first);
   ++line_;
   pos_ += static_cast<size_t>(p - s) + (*p == '\n' ? 1 : 0);  // a Ctrl-Z stays
   return true;
 }
 
-bool SourceReader::ReadLine(std::string* line) {
+bool SourceReader::ReadLine(std::string_view* line) {
   while (!AtEnd()) {
     if (!FastLine(line)) {
-      ReadPhysicalLine(line);
-      StripComment(line);
+      ReadPhysicalLine(&slow_);
+      StripComment(&slow_);
+      *line = slow_;
     }
     if (!line->empty()) return true;
   }
-  line->clear();
+  *line = {};
   return false;
+}
+
+bool SourceReader::ReadLine(std::string* line) {
+  std::string_view view;
+  bool got = ReadLine(&view);
+  line->assign(view);
+  return got;
 }
 
 }  // namespace vxk

@@ -25,11 +25,13 @@ void FoldPrefix(std::string* text, size_t n);
 
 class SourceReader {
  public:
-  SourceReader();
+  // Another block size only for tests of lines across block ends.
+  explicit SourceReader(size_t block_bytes = 65536);
   // Opens a file for reading; answers the DOS error. A read failure later
   // throws IoError (dbfiles.h) naming the file.
   int Open(std::string_view name);
-  // Reads from bytes in memory instead of a file (tests, fuzzing).
+  // Reads from bytes in memory, block by block as from a file (tests,
+  // fuzzing); the bytes must outlive the reading.
   void OpenBytes(std::string_view bytes);
   void Close();
 
@@ -40,6 +42,9 @@ class SourceReader {
   // stay. Every physical line read is counted. False, with an empty line,
   // when the source ended first.
   bool ReadLine(std::string* line);
+  // The same line as a view into the reader's own buffer, valid until the
+  // next read.
+  bool ReadLine(std::string_view* line);
   // The next physical line exactly as written (cut to 255); counted. False
   // at the end of the source.
   bool ReadPhysicalLine(std::string* line);
@@ -48,10 +53,13 @@ class SourceReader {
 
  private:
   bool Fill();
-  bool FastLine(std::string* line);
+  bool FastLine(std::string_view* line);
   pc::dos::File file_;
   bool from_file_ = false;
+  std::string_view memory_;
   std::vector<char> buf_;
+  std::string slow_;  // a line that runs across a block end
+  size_t block_bytes_;
   size_t len_ = 0;
   size_t pos_ = 0;
   bool eof_ = false;

@@ -104,6 +104,50 @@ TEST(SourceReader, PhysicalLinesAreTakenUnchanged) {
   EXPECT_EQ(r.line(), 3);
 }
 
+// Every block size puts the block ends somewhere else: a line that ends
+// exactly at a block end, a CR and its LF in two blocks, a Ctrl-Z in a
+// comment, lines of 255 and 256 characters, a last line without an end.
+TEST(SourceReader, LinesAtBlockEdges) {
+  const std::string l255 = "y" + std::string(253, 'q') + "z";
+  const std::string l256 = l255 + "!";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<Line> lines;
+  } cases[] = {
+      {"line end at a block end", "abcdefg\nabcdefgh\n  ij\r\n", {{"abcdefg", 1}, {"abcdefgh", 2}, {"ij", 3}}},
+      {"CR LF in two blocks", "abcdef\r\nxy\r\n\r\nz\r\n", {{"abcdef", 1}, {"xy", 2}, {"z", 4}}},
+      {"Ctrl-Z in a comment", "let 1 ;no\x1A" "ta\r\nlet 2\r\n", {{"let 1 ", 1}}},
+      {"comment across blocks", "  ab ; long comment ;; here\r\ncd\r\n", {{"ab ", 1}, {"cd", 2}}},
+      {"255 characters", l255 + "\r\nnext", {{l255, 1}, {"next", 2}}},
+      {"256 characters", l256 + "\r\nnext", {{l255, 1}, {"next", 2}}},
+      {"256 with a comment after the cut", l255 + ";x\r\n", {{l255, 1}}},
+      {"last line without an end", "uno\r\n   dos", {{"uno", 1}, {"dos", 2}}},
+      {"last line only a comment", "uno\r\n; fin", {{"uno", 1}}},
+  };
+  for (const auto& c : cases) {
+    for (size_t block : {1u, 2u, 3u, 5u, 7u, 8u, 9u, 13u, 16u, 17u, 31u, 64u, 255u, 256u, 257u, 65536u}) {
+      SourceReader r(block);
+      r.OpenBytes(c.bytes);
+      std::vector<Line> got;
+      std::string_view view;
+      while (r.ReadLine(&view)) got.push_back({std::string(view), r.line()});
+      EXPECT_EQ(got, c.lines) << c.name << ", blocks of " << block;
+      // Physical lines at the same edges: the same count, nothing lost.
+      SourceReader p(block);
+      p.OpenBytes(c.bytes);
+      SourceReader whole;
+      whole.OpenBytes(c.bytes);
+      std::string a, b;
+      while (whole.ReadPhysicalLine(&a)) {
+        ASSERT_TRUE(p.ReadPhysicalLine(&b)) << c.name << ", blocks of " << block;
+        EXPECT_EQ(a, b) << c.name << ", blocks of " << block;
+      }
+      EXPECT_FALSE(p.ReadPhysicalLine(&b)) << c.name;
+    }
+  }
+}
+
 class SourceFileTest : public TempDirTest {};
 
 TEST_F(SourceFileTest, LinesAcrossReadBlocks) {
