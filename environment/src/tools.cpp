@@ -53,7 +53,9 @@ bool PatchWord(const std::string& name, size_t offset, uint16_t value) {
 void RunDosCommand() {
   DialogBox(62, " EJECUTAR ");
   std::string text;
-  tk::EditLine(text, 60);
+  tk::EditLine(text, 60, tk::FieldCase::kAsTyped);
+  // Overwrite mode pads the field; the blanks are no part of the command.
+  text.erase(text.find_last_not_of(' ') + 1);
   con::TextAttr(0x07);
   if (!text.empty()) {
     con::ClrScr();
@@ -144,7 +146,8 @@ void ChooseCharacterSet() {
 void ChooseExternalEditor() {
   DialogBox(60, " EDITOR ");
   std::string text(Run().config.editor_program.view());
-  tk::EditLine(text, 58);
+  tk::EditLine(text, 58, tk::FieldCase::kAsTyped);
+  text.erase(text.find_last_not_of(' ') + 1);
   // Linux programs have no extension: a name that exists as typed is kept.
   if (text.find('.') == std::string::npos && !dos::FileExists(text)) text += ".EXE";
   Run().config.editor_program.Assign(text);

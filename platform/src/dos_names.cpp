@@ -22,7 +22,24 @@ bool ValidNameChar(uint8_t c) {
 
 }  // namespace
 
+namespace {
+
+// DOS ignored the blanks that pad a name or its part before the extension
+// ("NORMAL  .FNT", a field filled in overwrite mode).
+std::string WithoutPadding(std::string_view c) {
+  auto trimmed = [](std::string_view t) {
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return std::string(t);
+  };
+  size_t dot = c.find('.');
+  if (dot == std::string_view::npos || c == "." || c == "..") return trimmed(c);
+  return trimmed(c.substr(0, dot)) + "." + trimmed(c.substr(dot + 1));
+}
+
+}  // namespace
+
 std::vector<std::string> SplitPath(std::string_view name, bool* absolute) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
     name.remove_prefix(2);
   *absolute = !name.empty() && (name[0] == '\\' || name[0] == '/');
@@ -40,8 +57,9 @@ std::vector<std::string> SplitPath(std::string_view name, bool* absolute) {
   return parts;
 }
 
-std::string CanonicalComponent(std::string_view c, bool allow_wildcards) {
-  if (c == "." || c == "..") return std::string(c);
+std::string CanonicalComponent(std::string_view given, bool allow_wildcards) {
+  if (given == "." || given == "..") return std::string(given);
+  std::string c = WithoutPadding(given);
   std::string base, ext;
   bool in_ext = false;
   for (char ch : c) {
@@ -123,7 +141,7 @@ int Resolve(std::string_view name, bool must_exist, std::string* linux_path) {
       if (!last) return kPathNotFound;
       if (must_exist) return kFileNotFound;
       // A new file takes the name as given (cut to 8.3, as DOS stores it).
-      std::string given = parts[i];
+      std::string given = WithoutPadding(parts[i]);
       std::string keep;
       size_t dot = given.find('.');
       std::string base = given.substr(0, dot);

@@ -476,8 +476,9 @@ int WaitForChild(pid_t pid, int pidfd) {
     if (n == 0 || g_state->virtual_clock.load()) {
       internal::FutexWait(&g_state->idle_seq, g_state->idle_seq.load(), 20);
     } else {
-      // The child draws on the shared screen: look at it every frame or so.
-      poll(p, static_cast<nfds_t>(n), 20);
+      // The child draws on the shared screen: look at it every frame or so,
+      // and sooner while typed keys wait for room in its buffer.
+      poll(p, static_cast<nfds_t>(n), FrontendTimeout(20));
     }
   }
   Service();

@@ -12,8 +12,7 @@ TEST_F(EnvTest, DosCommandRunsTheInterpreterAndWaitsForAKey) {
   RunWith({Keys({"Enter"}), Keys({"u", "e"}),
            [] {
              EXPECT_EQ(Text(6, 5, 10), " EJECUTAR ");
-             rig::PushKey("Ins");  // overwrite mode keeps lower case
-             rig::TypeText("ls -l\r");
+             rig::TypeText("ls -l /Tmp\r");  // a Linux command keeps its case
            },
            [] {
              EXPECT_EQ(rig::Row(1).substr(0, 36), "Pulse una tecla para volver a VXR...");
@@ -22,14 +21,20 @@ TEST_F(EnvTest, DosCommandRunsTheInterpreterAndWaitsForAKey) {
            },
            [] {
              EXPECT_EQ(rig::Row(1).substr(0, 10), " Procesos ");
+             rig::PushKeys({"u", "e", "Ins"});
+             rig::TypeText("echo Hola\r");  // overwrite mode pads the field
+           },
+           Keys({"x"}),
+           [] {
              rig::PushKeys({"u", "e", "Enter"});  // nothing typed: nothing run
            },
            Keys({"Alt-X"})});
   EXPECT_EQ(left_over_, 0u);
-  ASSERT_EQ(g_started.size(), 1u);
+  ASSERT_EQ(g_started.size(), 2u);
   EXPECT_EQ(g_started[0].program, vxr::kCommandInterpreter);
-  // Overwrite mode pads the field to its 60 characters.
-  EXPECT_EQ(g_started[0].command_line, "/c ls -l" + std::string(55, ' '));
+  EXPECT_EQ(g_started[0].command_line, "/c ls -l /Tmp");
+  // The padding blanks stay out of the command.
+  EXPECT_EQ(g_started[1].command_line, "/c echo Hola");
 }
 
 TEST_F(EnvTest, FontEditorOnlyForANonZeroNumber) {
@@ -175,14 +180,14 @@ TEST_F(EnvTest, ExternalEditorFoundOrBackToTheBuiltInOne) {
            Keys({"s", "c"}),  // switch to the external editor
            Keys({"Alt-R"}),
            Keys({"s", "e", "Del"}),
-           [] { rig::TypeText("mieditor\r"); },  // a Linux program keeps its name
+           [] { rig::TypeText("mieditor\r"); },  // a Linux program keeps its name as typed
            Keys({"Alt-X"})});
   EXPECT_EQ(left_over_, 0u);
   ASSERT_EQ(g_started.size(), 1u);
-  EXPECT_EQ(g_started[0].program, "ED.EXE");
+  EXPECT_EQ(g_started[0].program, "ed.EXE");  // found as ED.EXE, without regard to case
   EXPECT_EQ(g_started[0].command_line, "R.VXR");
   std::string cfg = ConfigBytes();
-  EXPECT_EQ(cfg.substr(61, 9), "\x08MIEDITOR");
+  EXPECT_EQ(cfg.substr(61, 9), "\x08mieditor");
   EXPECT_EQ(static_cast<uint8_t>(cfg[190]), 0);
 }
 

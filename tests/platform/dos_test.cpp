@@ -53,6 +53,13 @@ TEST_F(DosTest, ResolvesEveryComponentWithoutCase) {
       {"BAD|NAME.DAT", kFileNotFound, ""},
       {"BAD|DIR\\X.DAT", kPathNotFound, ""},
       {"A.B.C", kFileNotFound, ""},
+      // Blanks padding a name or its part before the extension are no part of it.
+      {"C.DAT      ", kOk, "C.DAT"},
+      {"C     .DAT", kOk, "C.DAT"},
+      {"ADV\\W  .DAT  ", kOk, "adv/w.dat"},
+      {"ADV   \\W.DAT", kOk, "adv/w.dat"},
+      {"C.D AT", kFileNotFound, ""},
+      {"      ", kFileNotFound, ""},
   };
   for (const auto& c : cases) {
     std::string path;
@@ -92,6 +99,9 @@ TEST_F(DosTest, NewFilesTakeTheNameAsGiven) {
   f.Close();
   EXPECT_EQ(ReadRaw("adv/w.dat"), "");
   EXPECT_FALSE(fs::exists("adv/W.DAT"));
+  ASSERT_EQ(Create("PADDED  .TXT    ", &f), kOk);
+  f.Close();
+  EXPECT_TRUE(fs::exists("PADDED.TXT"));
 }
 
 TEST_F(DosTest, Cp850NamesMapToUtf8OnLinux) {

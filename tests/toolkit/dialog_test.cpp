@@ -67,6 +67,30 @@ TEST_F(ScreenTest, EditLineKeys) {
   }
 }
 
+TEST_F(ScreenTest, EditLineKeepsLettersAsTypedInALinuxField) {
+  const struct {
+    bool insert;
+    const char* typed;
+    std::string start, result;
+  } cases[] = {
+      {true, "ls -l\r", "", "ls -l"},
+      {true, "/usr/bin/Vi\r", "", "/usr/bin/Vi"},
+      {true, "im\r", "/bin/v", "/bin/vim"},
+      {false, "vi\r", "", "vi   "},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    tk::InsertMode = c.insert;
+    con::GotoXY(6, 6);
+    if (!c.start.empty()) rig::PushKey("End");
+    rig::TypeText(c.typed);
+    std::string text = c.start;
+    EXPECT_EQ(tk::EditLine(text, 5 + static_cast<int>(c.start.size() + 10), tk::FieldCase::kAsTyped), 13);
+    std::string expected = c.insert ? c.result : tk::PadRight(c.result, 15).substr(0, 15);
+    EXPECT_EQ(text, expected) << c.typed;
+  }
+}
+
 TEST_F(ScreenTest, EditLineCursorAndInsertModeCarryOver) {
   con::GotoXY(10, 8);
   rig::PushKeys({"End", "Ins", "Left", "Enter"});

@@ -34,7 +34,7 @@ void DrawField(const std::string& text, int maximum, int x0, int y0) {
 
 }  // namespace
 
-uint8_t EditLine(std::string& s, int maximum) {
+uint8_t EditLine(std::string& s, int maximum, FieldCase letters) {
   const int m = std::clamp(maximum, 1, 255);
   const int x0 = con::WhereX(), y0 = con::WhereY();
   int p = 0;
@@ -54,7 +54,7 @@ uint8_t EditLine(std::string& s, int maximum) {
     CursorOff();
     uint8_t c = key.character;
     char typed = static_cast<char>(c);
-    char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : typed;
+    char upper = (c >= 'a' && c <= 'z' && letters == FieldCase::kUpper) ? static_cast<char>(c - 32) : typed;
     int length = static_cast<int>(s.size());
 
     if (key.extended) {

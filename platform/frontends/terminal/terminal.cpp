@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../../src/key_queue.h"
 #include "../../src/machine_state.h"
 #include "decoder.h"
 #include "renderer.h"
@@ -40,6 +41,8 @@ constexpr char kLeave[] =
     "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 constexpr int kEscTimeoutMs = 30;
 constexpr uint64_t kShiftHoldMs = 150;
+// How soon queued keys are offered again while a child program takes them.
+constexpr int kFeedMs = 2;
 
 // What a signal handler needs to give the terminal back.
 int g_tty_out = -1;
@@ -119,6 +122,7 @@ class TerminalFrontend : public Frontend {
   int InputFd() const override { return g_active ? g_tty_in : -1; }
   int WakeWithinMs() const override {
     if (window_ != nullptr) return window_->WakeWithinMs();
+    if (!keys_.Empty()) return kFeedMs;
     return input_.empty() ? -1 : kEscTimeoutMs;
   }
 
@@ -212,9 +216,10 @@ class TerminalFrontend : public Frontend {
       }
       break;
     }
+    Feed(m);
     if (input_.empty()) {
       // A terminal reports no key releases: modifiers count as let go soon after.
-      if (NowMs() - last_input_ms_ > kShiftHoldMs) m->shift_flags.store(0);
+      if (keys_.Empty() && NowMs() - shift_ms_ > kShiftHoldMs) m->shift_flags.store(0);
       return;
     }
     bool final = NowMs() - last_input_ms_ >= kEscTimeoutMs;
@@ -224,11 +229,15 @@ class TerminalFrontend : public Frontend {
     for (const auto& e : events) {
       if (e.kind == pc::terminal::InputEvent::kMouse) {
         MouseInputOn(m, e.column * 8, e.row * 8, e.buttons);
-      } else {
-        m->shift_flags.store(e.shift);
-        PushKeyTo(m, e.key);  // a full buffer drops the key, as the BIOS did
+      } else if (!keys_.Add(e.key, e.shift)) {
+        Bell();
       }
     }
+    Feed(m);
+  }
+
+  void Feed(MachineState* m) {
+    if (keys_.Feed(m) > 0) shift_ms_ = NowMs();
   }
 
   void Draw(MachineState* m) {
@@ -257,6 +266,8 @@ class TerminalFrontend : public Frontend {
   pc::terminal::Frame frame_;
   pc::terminal::DecoderState decoder_;
   std::string input_;
+  KeyQueue keys_;
+  uint64_t shift_ms_ = 0;  // when the shift flags last came with a key
   uint64_t last_input_ms_ = 0;
   uint64_t last_bell_ms_ = 0;
   bool mouse_on_ = false;

@@ -21,9 +21,13 @@ constexpr uint8_t kExitEnter = 13;
 constexpr uint8_t kExitEsc = 27;
 constexpr uint8_t kExitShiftTab = 15;
 
+// How an inserted letter is kept: upper-cased (a DOS name), or as typed
+// (a Linux command or path, where case matters).
+enum class FieldCase { kUpper, kAsTyped };
+
 // Edits `text` in a field of `maximum` characters (1-255) starting at the
 // console cursor; returns 9, 13, 27 or 15 (Shift+Tab). Esc keeps the text.
-uint8_t EditLine(std::string& text, int maximum);
+uint8_t EditLine(std::string& text, int maximum, FieldCase letters = FieldCase::kUpper);
 
 // A red box centred on rows 10-14 until a key; returns its character.
 uint8_t MessageBox(std::string_view text);
