@@ -46,9 +46,10 @@ void EditFile(const std::string& name) {
   if (name.find(".VXR") != std::string::npos || name.find(".MAC") != std::string::npos)
     Run().last_edited = name.substr(0, 12);
   const Configuration& config = Run().config;
-  if (config.use_built_in_editor) StartProgram("EDVXR.EXE", name + " QTW");
-  else StartProgram(config.editor_program.view(), name);
+  std::string_view editor = config.use_built_in_editor ? "EDVXR.EXE" : config.editor_program.view();
+  ProgramRun run = StartProgram(editor, config.use_built_in_editor ? name + " QTW" : name);
   tk::ResetIdle();
+  TellIfNotStarted(editor, run);
   tk::CursorOff();
   tk::ShowBaseScreen();
 }
@@ -72,20 +73,23 @@ void StartIcon() {
   tk::ResetIdle();
   LoadCharacterSet(Run().config.character_set_name.view());
   WaitKeyIfFailed(run);
+  TellIfNotStarted("ICON.EXE", run);
   tk::ShowBaseScreen();
 }
 
 void StartKey() {
-  StartProgram("KEY.EXE", "");
+  ProgramRun run = StartProgram("KEY.EXE", "");
   tk::ResetIdle();
+  TellIfNotStarted("KEY.EXE", run);
   tk::ShowBaseScreen();
 }
 
 void StartPautas() {
-  StartProgram("PAUTAS.EXE", "");
+  ProgramRun run = StartProgram("PAUTAS.EXE", "");
   SetEnvironmentPalette();
   tk::CursorOff();
   tk::ResetIdle();
+  TellIfNotStarted("PAUTAS.EXE", run);
   tk::ShowBaseScreen();
 }
 
@@ -95,14 +99,16 @@ void StartGrab() {
   tk::ResetIdle();
   LoadCharacterSet(Run().config.character_set_name.view());
   WaitKeyIfFailed(run);
+  TellIfNotStarted("GRAB.EXE", run);
   tk::ShowBaseScreen();
 }
 
 // VIDSEL runs in ADV, where EXEC looks for it first. The environment never
 // leaves the project directory, so nothing can strand it in ADV.
 void StartVidsel() {
-  StartProgram("VIDSEL.EXE", "", "ADV");
+  ProgramRun run = StartProgram("VIDSEL.EXE", "", "ADV");
   tk::ResetIdle();
+  TellIfNotStarted("VIDSEL.EXE", run);
   tk::ShowBaseScreen();
 }
 

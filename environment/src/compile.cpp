@@ -26,6 +26,8 @@ namespace dos = pc::dos;
 
 constexpr const char* kListFile = "VXK.TMP";
 constexpr const char* kErrorFile = "ERROR.TMP";
+constexpr size_t kVxkRecord = 98;
+constexpr size_t kModo2Record = 85;
 
 struct CompileError {
   std::string file;
@@ -60,20 +62,76 @@ std::vector<uint8_t> TakeErrorFile() {
   return bytes;
 }
 
-// True when the phase stopped at an error.
-bool VxkPhase(std::string_view pattern, uint8_t mask) {
+// A phase ends with everything compiled, at an error in a source (the
+// editor opens there), or with a compiler that did not finish: then no
+// source counts as compiled, whatever its run left behind.
+enum class Outcome { kCompiled, kSourceError, kUnfinished };
+
+// Why a compile could not write, where the disk tells: nothing left on it,
+// or the project (or its ADV) taking no new file.
+std::string WhyNoWrite() {
+  if (MeasureFreeSpace() < 4096) return ": DISCO LLENO";
+  for (const char* probe : {kErrorFile, "ADV\\ERROR.TMP"}) {
+    dos::StagedFile scratch;
+    if (scratch.Create(probe) == dos::kAccessDenied) return ": DISCO PROTEGIDO";
+  }
+  return "";
+}
+
+Outcome Unfinished(const std::string& message) {
+  dos::Delete(kErrorFile);  // whatever a broken run left is no verdict
+  con::Window(1, 1, 80, 25);
+  tk::ShowBaseScreen();
+  tk::MessageBox(message);
+  return Outcome::kUnfinished;
+}
+
+// The compiler's own account of its run, before its ERROR.TMP is read: a
+// program that never started or was killed, or an exit status without a
+// complete record, is not a compile.
+Outcome Started(std::string_view program, const ProgramRun& run) {
+  if (!run.started) {
+    bool missing = run.error == dos::kFileNotFound || run.error == dos::kPathNotFound;
+    return Unfinished((missing ? "NO SE ENCUENTRA " : "NO SE PUEDE EJECUTAR ") + std::string(program));
+  }
+  if (run.exit_status >= 0x100) return Unfinished(std::string(program) + " NO TERMINO: INTERRUMPIDO");
+  return Outcome::kCompiled;
+}
+
+Outcome Incomplete(std::string_view program, const ProgramRun& run) {
+  std::string why = WhyNoWrite();
+  if (why.empty() && run.exit_status != 0) why = " (CODIGO " + std::to_string(run.exit_status) + ")";
+  return Unfinished(std::string(program) + " NO TERMINO" + why);
+}
+
+Outcome StartCompiler(std::string_view program, const std::string& command_line, ProgramRun* run) {
+  // A record left by an earlier run must not pass for this one's.
+  dos::Delete(kErrorFile);
+  *run = StartProgram(program, command_line);
+  tk::ResetIdle();
+  Outcome o = Started(program, *run);
+  if (o != Outcome::kCompiled) return o;
+  if (!dos::FileExists(kErrorFile) && run->exit_status != 0) return Incomplete(program, *run);
+  return Outcome::kCompiled;
+}
+
+Outcome VxkPhase(std::string_view pattern, uint8_t mask) {
   std::vector<std::string> names = Qualifying(pattern, mask);
   std::string list;
   for (const std::string& name : names) list += name + "\r\n";
-  dos::ReplaceFile(kListFile, list.data(), list.size());
-  StartProgram("VXK.EXE", std::to_string(names.size()) + " QTW");
-  tk::ResetIdle();
+  if (dos::ReplaceFile(kListFile, list.data(), list.size()) != dos::kOk)
+    return Unfinished(std::string("NO SE PUEDE CREAR ") + kListFile + WhyNoWrite());
+  ProgramRun run;
+  Outcome o = StartCompiler("VXK.EXE", std::to_string(names.size()) + " QTW", &run);
+  if (o != Outcome::kCompiled) return o;
   if (!dos::FileExists(kErrorFile)) {
     for (const std::string& name : names) dos::SetAttributes(name, 0);
-    return false;
+    return Outcome::kCompiled;
   }
-  Run().compile_failed = true;
   std::vector<uint8_t> bytes = TakeErrorFile();
+  // The compiler makes an empty ERROR.TMP first and fills it at its end.
+  if (bytes.size() < kVxkRecord) return Incomplete("VXK.EXE", run);
+  Run().compile_failed = true;
   pc::ByteReader r(bytes);
   pc::PString<12> file;
   pc::PString<80> message;
@@ -89,30 +147,32 @@ bool VxkPhase(std::string_view pattern, uint8_t mask) {
     }
   }
   ShowErrorLine();
-  return true;
+  return Outcome::kSourceError;
 }
 
-bool DefinitionsPhase(uint8_t mask) {
+Outcome DefinitionsPhase(uint8_t mask) {
   for (const std::string& name : Qualifying("*.DEF", mask)) {
     char letter = name[0] >= 'A' && name[0] <= 'Z' ? static_cast<char>(name[0] + 32) : name[0];
-    StartProgram("MODO2.OVR", std::string(1, letter) + " QTW");
-    tk::ResetIdle();
+    ProgramRun run;
+    Outcome o = StartCompiler("MODO2.OVR", std::string(1, letter) + " QTW", &run);
+    if (o != Outcome::kCompiled) return o;
     if (!dos::FileExists(kErrorFile)) {
       dos::SetAttributes(name, 0);
       continue;
     }
+    std::vector<uint8_t> bytes = TakeErrorFile();
+    if (bytes.size() < kModo2Record) return Incomplete("MODO2.OVR", run);
     // The editor knows the definitions files by their upper-case names.
     dos::SetAttributes(name, mask);
     Run().compile_failed = true;
-    std::vector<uint8_t> bytes = TakeErrorFile();
     pc::ByteReader r(bytes);
     pc::PString<80> message;
     message.Read(r);
     g_error = {name, message.str(), static_cast<int32_t>(r.U32())};
     ShowErrorLine();
-    return true;
+    return Outcome::kSourceError;
   }
-  return false;
+  return Outcome::kCompiled;
 }
 
 void EditAtError() {
@@ -121,11 +181,13 @@ void EditAtError() {
   if (file.find(".VXR") != std::string::npos || file.find(".MAC") != std::string::npos)
     Run().last_edited = file.substr(0, 12);
   const Configuration& config = Run().config;
-  if (config.use_built_in_editor)
-    StartProgram("EDVXR.EXE", file + " QTW " + std::to_string(static_cast<uint16_t>(g_error.line)));
-  else
-    StartProgram(config.editor_program.view(), file);
+  std::string_view editor = config.use_built_in_editor ? "EDVXR.EXE" : config.editor_program.view();
+  ProgramRun run = StartProgram(
+      editor, config.use_built_in_editor
+                  ? file + " QTW " + std::to_string(static_cast<uint16_t>(g_error.line))
+                  : file);
   tk::ResetIdle();
+  TellIfNotStarted(editor, run);
   tk::ShowBaseScreen();
 }
 
@@ -150,22 +212,23 @@ void CompileProject(uint8_t mask, bool wait) {
   con::Window(31, 9, 48, 13);
   con::ClrScr();
   con::Write("Macros.........");
-  bool failed = VxkPhase("*.MAC", mask);
-  if (!failed) {
+  Outcome o = VxkPhase("*.MAC", mask);
+  if (o == Outcome::kCompiled) {
     con::WriteLine("OK.");
     con::Write("Definiciones...");
-    failed = DefinitionsPhase(mask);
+    o = DefinitionsPhase(mask);
   }
-  if (!failed) {
+  if (o == Outcome::kCompiled) {
     con::WriteLine("OK.");
     con::Write("Procesos.......");
-    failed = VxkPhase("*.VXR", mask);
+    o = VxkPhase("*.VXR", mask);
   }
-  if (failed) {
+  if (o == Outcome::kSourceError) {
     con::Window(1, 1, 80, 25);
     EditAtError();
     return;
   }
+  if (o == Outcome::kUnfinished) return;  // its box said why; nothing more counts
   con::WriteLine("OK.");
   con::WriteLine();
   con::WriteLine("     FICHEROS ");
@@ -199,6 +262,7 @@ void RunTester(std::string_view word) {
   SetEnvironmentPalette();
   tk::ResetIdle();
   if (run.started && run.exit_status != 0) tk::WaitKey();
+  TellIfNotStarted("TESTER.EXE", run);
   LoadCharacterSet(Run().config.character_set_name.view());
   tk::ShowBaseScreen();
 }

@@ -1,7 +1,7 @@
-// Starting other programs through the machine's EXEC. A program that cannot
-// be started is not reported: the caller goes on as after a normal return.
+// Starting other programs through the machine's EXEC.
 #include "environment/actions.h"
 #include "pc/exec.h"
+#include "toolkit/dialog.h"
 
 namespace vxr {
 namespace {
@@ -21,6 +21,7 @@ ProgramRun Exec(std::string_view program, std::string_view command_line,
   }
   ProgramRun run;
   run.started = r.how != pc::exec::Ending::kNotStarted;
+  run.error = r.error;
   // The DOS exit status: the code, with the termination kind above it.
   if (r.how == pc::exec::Ending::kExited) run.exit_status = r.exit_code;
   else if (r.how == pc::exec::Ending::kSignalled) run.exit_status = 0x100 | r.signal;
@@ -37,5 +38,13 @@ ProgramRun StartProgram(std::string_view program, std::string_view command_line,
 }
 
 void SetProgramStarter(ProgramStarter starter) { g_starter = starter ? starter : Exec; }
+
+bool TellIfNotStarted(std::string_view program, const ProgramRun& run) {
+  if (run.started) return true;
+  std::string name(program);
+  tk::ShowBaseScreen();
+  tk::MessageBox(run.error == 2 || run.error == 3 ? "NO SE ENCUENTRA " + name : "NO SE PUEDE EJECUTAR " + name);
+  return false;
+}
 
 }  // namespace vxr

@@ -157,6 +157,7 @@ void SetEnvironmentPalette() {
 }
 
 void SetFreeSpaceProbe(FreeSpaceProbe probe) { g_free_space = probe ? probe : RealFreeSpace; }
+uint64_t MeasureFreeSpace() { return g_free_space(); }
 
 int RunEnvironment() {
   g_in_fatal_error = false;

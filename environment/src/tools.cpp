@@ -59,9 +59,10 @@ void RunDosCommand() {
   con::TextAttr(0x07);
   if (!text.empty()) {
     con::ClrScr();
-    StartProgram(kCommandInterpreter, "/c " + text);
+    ProgramRun run = StartProgram(kCommandInterpreter, "/c " + text);
     tk::ResetIdle();
     SetEnvironmentPalette();
+    if (!run.started) con::WriteLine("No se puede ejecutar el int\x82rprete de comandos.");
     con::WriteLine("Pulse una tecla para volver a VXR...");
     tk::FlushKeys();
     tk::WaitKey();
@@ -76,10 +77,11 @@ void RunFontEditor() {
   tk::EditLine(text, 10);
   tk::NumberRead number = tk::ReadNumber(text);
   if (number.valid && (number.value & 0xFFFF) != 0) {
-    StartProgram("GLIFOS.EXE", text);
+    ProgramRun run = StartProgram("GLIFOS.EXE", text);
     SetEnvironmentPalette();
     tk::ResetIdle();
     LoadCharacterSet(Run().config.character_set_name.view());
+    TellIfNotStarted("GLIFOS.EXE", run);
   }
   tk::ShowBaseScreen();
 }

@@ -51,7 +51,7 @@ vxr::ProgramRun FakeCompilers(std::string_view program, std::string_view cmd, st
   } else if (program == "EDVXR.EXE" && g_row24_at_editor.empty()) {
     g_row24_at_editor = rig::Row(24);
   }
-  return {};
+  return {true, 0, 0};
 }
 
 class CompileTest : public EnvTest {

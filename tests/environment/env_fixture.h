@@ -22,7 +22,7 @@ inline std::vector<Started> g_started;
 inline vxr::ProgramRun RecordStart(std::string_view program, std::string_view command_line,
                                    std::string_view directory) {
   g_started.push_back({std::string(program), std::string(command_line), std::string(directory)});
-  return {};
+  return {true, 0, 0};
 }
 
 inline uint64_t g_free_before = 50000000, g_free_after = 50000000;

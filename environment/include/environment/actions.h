@@ -8,10 +8,11 @@
 namespace vxr {
 
 // Starting another program; `started` false when it could not be started,
-// which the environment never reports.
+// with the DOS error of the start (2: not found, 5: not executable).
 struct ProgramRun {
   bool started = false;
-  int exit_status = 0;
+  int exit_status = 0;  // 100h plus the signal for a program ended by one
+  int error = 0;
 };
 // `directory` (a DOS name, empty for this one) is the child's current
 // directory; this program's own stays where it is.
@@ -24,6 +25,9 @@ constexpr const char* kCommandInterpreter = "COMSPEC";
 using ProgramStarter = ProgramRun (*)(std::string_view program, std::string_view command_line,
                                       std::string_view directory);
 void SetProgramStarter(ProgramStarter starter);
+// A program the author asked for that could not be started is named in a
+// message box ("NO SE ENCUENTRA ICON.EXE"); true when it started.
+bool TellIfNotStarted(std::string_view program, const ProgramRun& run);
 
 // Help on a topic; returns at once while the help files are missing.
 void RunHelp(std::string_view topic);

@@ -40,6 +40,7 @@ void LoadCharacterSet(std::string_view name);
 // Free space of the current drive; tests put their own measure here.
 using FreeSpaceProbe = uint64_t (*)();
 void SetFreeSpaceProbe(FreeSpaceProbe probe);
+uint64_t MeasureFreeSpace();
 
 // Palette entries 1 := (0, 0, 20) and 3 := (0, 30, 40): the darker blue and
 // cyan, set again after every mode set and every program started.
