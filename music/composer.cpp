@@ -249,6 +249,7 @@ void HandleExtended(Editor& ed, uint8_t scan) {
     case kF4: PlaySbm(ed, music::PlayMode::kFromCurrentPage); break;
     case kF5: SaveExportDialog(ed, Export::kSbm); break;
     case kF6: SaveExportDialog(ed, Export::kSnd); break;
+    case kF7: ExportWavDialog(ed); break;
     case kF9: PlaySnd(ed); break;
     case kAltF4:
       if (ed.fm_present) PlaySbm(ed, music::PlayMode::kCurrentPage);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "song.h"
 #include "toolkit/screen.h"
@@ -88,8 +89,19 @@ bool RestoreInstruments(Editor& ed);
 using PlayerStarter = std::function<void(std::string_view program, std::string_view tail)>;
 void SetPlayerStarter(PlayerStarter starter);
 
-// The WAV export's file and its bytes (16-bit mono at the chip's rate).
+// The file dialogs' steps, shared with the WAV export: the frame and the
+// name (false, dialog closed, when nothing was typed); the overwrite and
+// create checks (false, dialog closed, when the file is not to be written).
+bool AskFileName(Editor& ed, std::string_view title, std::string_view extension, std::string* name);
+bool CheckWritable(Editor& ed, const std::string& name);
+void CloseFileDialog(Editor& ed);
+
+// The WAV export's file name ("TEMA" -> "TEMA.WAV") and its bytes: 16-bit
+// mono at the chip's rate, the SBM's channels each played once, then a
+// second of release. Empty when no channel has an instrument. A DOS error
+// when the bank cannot be read.
 std::string WavName(std::string_view typed);
-std::vector<uint8_t> RenderWav(const music::Song& song, const std::function<void(int percent)>& progress);
+int RenderWav(const std::vector<uint8_t>& sbm, std::vector<uint8_t>* wav,
+              const std::function<void(int percent)>& progress);
 
 }  // namespace pautas

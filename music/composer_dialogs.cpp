@@ -130,6 +130,17 @@ void WriteLines(std::initializer_list<std::string_view> lines) {
 
 }  // namespace
 
+bool AskFileName(Editor& ed, std::string_view title, std::string_view extension, std::string* name) {
+  OpenDialog(ed, title);
+  *name = ReadName(extension);
+  if (name->empty()) CloseDialog(ed);
+  return !name->empty();
+}
+
+bool CheckWritable(Editor& ed, const std::string& name) { return MayWrite(ed, name); }
+
+void CloseFileDialog(Editor& ed) { CloseDialog(ed); }
+
 void SetPlayerStarter(PlayerStarter starter) { Starter() = starter ? std::move(starter) : DefaultStarter; }
 
 void HelpDialog(Editor& ed) {
@@ -176,7 +187,9 @@ void HelpDialog(Editor& ed) {
                 "En cada nota la letra indica el tono, '#' indica sostenido, y el",
                 "n\xA3mero indica la escala en que se tocar\xA0.",
                 "No podr\xA0 tocar notas en un canal si no hay definido un instrumento",
-                "para \x82l. No DEBE dejar canales vacios (sin instrumento) intermedios."});
+                "para \x82l. No DEBE dejar canales vacios (sin instrumento) intermedios.",
+                "",
+                "F7      --> Graba la melod\xA1" "a en un fichero WAV"});
     pc::ReadKey();
   }
   CloseDialog(ed);

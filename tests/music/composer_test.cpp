@@ -13,11 +13,16 @@
 #include "pc/dos.h"
 #include "pc/fm.h"
 #include "pc/rig.h"
+#include "wav_util.h"
 
 namespace pautas {
 namespace {
 
 using music::Cell;
+using music::MeasureHz;
+using music::ParseWav;
+using music::Rms;
+using music::Wav;
 
 struct Started {
   std::string program, tail;
@@ -408,7 +413,6 @@ TEST_F(ComposerTest, AltF4WithoutTheChipBeeps) {
   EXPECT_TRUE(started_.empty());
 }
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 TEST_F(ComposerTest, SaveNames) {
   SetInstrument(1, 5);
@@ -693,6 +697,54 @@ TEST_F(ComposerTest, ATemporaryFileThatCannotBeWrittenIsToldAndNothingPlays) {
   }
   chmod((dir_ + "/ADV").c_str(), 0755);
   EXPECT_TRUE(started_.empty());
+}
+
+TEST_F(ComposerTest, WavExport) {
+  ed_.song.tempo = 3;
+  SetInstrument(1, 27);  // flute: sustained, its fundamental strongest
+  Pat().Set(1, 1, {4, 9});   // A of block 4, 4 rows = 12 ticks
+  Pat().Set(1, 5, {0, 14});  // silence to the end
+  std::vector<std::string> progress;
+  pc::rig::SetOnWait([&progress] {
+    progress.push_back(pc::rig::Row(25));
+    pc::rig::AdvanceTicks(1);
+  });
+  Typed("tema");
+  Writes();
+  Press({"F7"});
+  Wav wav;
+  std::vector<uint8_t> raw;
+  ASSERT_EQ(pc::dos::ReadFile("TEMA.WAV", &raw), pc::dos::kOk);
+  ASSERT_TRUE(ParseWav(std::string(raw.begin(), raw.end()), &wav));
+  const double tick = 49716 / 18.2065;
+  // 64 rows of 3 ticks, then a second's release.
+  EXPECT_NEAR(wav.samples.size(), (64 * 3 + 18) * tick, 2);
+  EXPECT_NEAR(MeasureHz(wav.samples, 2000, static_cast<size_t>(11 * tick), 49716), 0x241 * 49716.0 / 65536, 1.5);
+  EXPECT_GT(Rms(wav.samples, 2000, static_cast<size_t>(11 * tick)), 1000);
+  EXPECT_LT(Rms(wav.samples, static_cast<size_t>(30 * tick), static_cast<size_t>(60 * tick)), 100);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back().substr(0, 22), " Exportando WAV: 100 %");
+  // The editor's chip has the song's instrument again, and the grid is back.
+  std::vector<uint8_t> bank;
+  pc::dos::ReadFile("ADV\\SBLASTER.DRV", &bank);
+  std::map<int, int> last;
+  for (auto [reg, value] : Writes()) last[reg] = value;
+  EXPECT_EQ(last[0x20], bank[1024 + 16 * 26]);
+  EXPECT_EQ(last[0x21], music::kComposerDefaultInstrument[0]);
+  EXPECT_EQ(pc::rig::Row(25).substr(0, 13), " \xB3 Escala : 1");
+
+  // Nothing to play: told, no file.
+  SetInstrument(1, 0);
+  std::string seen;
+  pc::rig::SetOnWait([&seen] {
+    seen = pc::rig::Row(25);
+    pc::rig::PushKey("Enter");
+    pc::rig::SetOnWait(nullptr);
+  });
+  Typed("vacia");
+  Press({"F7"});
+  EXPECT_EQ(seen.substr(0, 41), " No hay notas en canales con instrumento.");
+  EXPECT_FALSE(pc::dos::FileExists("VACIA.WAV"));
 }
 
 // The whole program on a headless machine, with the real players.
