@@ -97,6 +97,34 @@ TEST_F(TmuxTest, TerminalIsRestoredWhenKilledAndTooSmallIsSaid) {
   EXPECT_EQ(pane.find("-icanon"), std::string::npos) << pane;  // cooked mode again
 }
 
+TEST_F(TmuxTest, StopGivesTheShellItsTerminalAndFgBringsTheScreenBack) {
+  ASSERT_EQ(Run("-f /dev/null new-session -d -s t -x 100 -y 30 'bash --norc --noprofile'"), 0);
+  Keys("-l \"PS1='$ '; " + std::string(KIT_BIN_DIR) + "/rigprobe keys\"");
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("LISTO")) << Pane();
+  Keys("a");
+  ASSERT_TRUE(WaitFor("LISTO 1E61")) << Pane();
+  std::string shell = Capture("tmux -L " + socket_ + " display -p -t t '#{pane_pid}'");
+  while (!shell.empty() && shell.back() == '\n') shell.pop_back();
+  std::string pid = Capture("pgrep -P " + shell);
+  ASSERT_FALSE(pid.empty()) << shell;
+  kill(static_cast<pid_t>(std::stol(pid)), SIGTSTP);
+  ASSERT_TRUE(WaitFor("Stopped")) << Pane();
+  // The shell has a usable terminal: what is typed is echoed and run.
+  Keys("-l 'echo SHELL$((6*7))'");
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("SHELL42")) << Pane();
+  Keys("-l fg");
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("LISTO 1E61")) << Pane();  // the screen whole again
+  Keys("b");
+  ASSERT_TRUE(WaitFor("LISTO 1E61 3062")) << Pane();  // and keys are read
+  Keys("q");
+  Keys("-l 'echo ENDED $?'");
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("ENDED 0")) << Pane();
+}
+
 TEST_F(TmuxTest, ModeThirteenOpensAWindowOnADesktop) {
   std::string probe = std::string(KIT_BIN_DIR) + "/rigprobe echo";
   ASSERT_EQ(Run("-f /dev/null new-session -d -s t -x 100 -y 30 \"DISPLAY=:0 SDL_VIDEODRIVER=offscreen " +

@@ -48,8 +48,10 @@ constexpr int kFeedMs = 2;
 int g_tty_out = -1;
 int g_tty_in = -1;
 termios g_saved{};
+termios g_raw{};
 volatile sig_atomic_t g_active = 0;
 volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_continued = 0;  // the screen must be put back whole
 
 void WriteAll(int fd, const char* data, size_t n) {
   while (n > 0) {
@@ -84,6 +86,46 @@ void OnFatalSignal(int sig) {
 
 void OnResize(int) { g_resized = 1; }
 
+void TakeTerminal() {
+  tcsetattr(g_tty_in, TCSAFLUSH, &g_raw);
+  g_active = 1;
+  WriteAll(g_tty_out, kEnter, sizeof kEnter - 1);
+}
+
+// A stop from the shell gives it a clean terminal; the program takes the
+// terminal back when it goes on (the shell has put its own settings back in
+// the meantime, and a blocking read would hang the program).
+void OnStop(int) {
+  int saved_errno = errno;
+  bool was_active = g_active;
+  RestoreTerminal();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);  // stopped here until SIGCONT
+  struct sigaction sa {};
+  sa.sa_handler = OnStop;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTSTP, &sa, nullptr);
+  if (was_active) {
+    TakeTerminal();
+    g_continued = 1;
+  }
+  errno = saved_errno;
+}
+
+// Stopped some other way (SIGSTOP): the settings may be the shell's now.
+void OnContinue(int) {
+  int saved_errno = errno;
+  if (g_active) {
+    tcsetattr(g_tty_in, TCSANOW, &g_raw);
+    g_continued = 1;
+  }
+  errno = saved_errno;
+}
+
 uint64_t NowMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -103,6 +145,10 @@ class TerminalFrontend : public Frontend {
     for (int sig : kFatalSignals) sigaction(sig, &sa, nullptr);
     sa.sa_handler = OnResize;  // no SA_RESTART: a wait wakes up to redraw
     sigaction(SIGWINCH, &sa, nullptr);
+    sa.sa_handler = OnContinue;
+    sigaction(SIGCONT, &sa, nullptr);
+    sa.sa_handler = OnStop;
+    sigaction(SIGTSTP, &sa, nullptr);
     Enter();
     return true;
   }
@@ -110,6 +156,12 @@ class TerminalFrontend : public Frontend {
   void Pump() override {
     MachineState* m = State();
     if (m == nullptr || !g_active) return;
+    if (g_continued) {
+      g_continued = 0;
+      if (mouse_on_) Write(kMouseOn);
+      renderer_.Invalidate();
+      g_resized = 1;
+    }
     GraphicsWindow(m);
     ReadInput(m);
     if (!mouse_on_ && m->mouse_wanted.load() != 0) {
@@ -141,6 +193,8 @@ class TerminalFrontend : public Frontend {
     CloseWindow();
     RestoreTerminal();
     signal(SIGWINCH, SIG_DFL);
+    signal(SIGCONT, SIG_DFL);
+    signal(SIGTSTP, SIG_DFL);
     for (int sig : kFatalSignals) signal(sig, SIG_DFL);
   }
 
@@ -161,9 +215,8 @@ class TerminalFrontend : public Frontend {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(g_tty_in, TCSAFLUSH, &raw);
-    g_active = 1;
-    Write(kEnter);
+    g_raw = raw;
+    TakeTerminal();
     if (mouse_on_) Write(kMouseOn);
     renderer_.Invalidate();
     g_resized = 1;
