@@ -20,6 +20,8 @@ namespace {
 const fs::path kKit = KIT_BIN_DIR;
 const fs::path kExample = kKit / "EXAMPLE";
 const fs::path kSources = fs::path(KIT_SOURCE_DIR) / "data" / "example";
+// The kit's default system messages travel with the example.
+const fs::path kSystemMessages = fs::path(KIT_SOURCE_DIR) / "data" / "S.DEF";
 
 std::vector<std::string> Named(const fs::path& dir, const std::string& ext) {
   std::vector<std::string> out;
@@ -120,11 +122,11 @@ TEST_F(ExampleTest, SourcesInDosFormAndRecordsPerDefinition) {
   for (const char* ext : {".DEF", ".VXR", ".MAC", ".DAT", ".TXT"})
     for (const std::string& n : Named(kExample, ext)) shipped.push_back(n);
   EXPECT_EQ(shipped.size(), Named(kSources, ".DEF").size() + Named(kSources, ".VXR").size() +
-                                Named(kSources, ".MAC").size() + 2)
-      << "C.DAT and NOTAS.TXT besides the definitions, processes and macros";
+                                Named(kSources, ".MAC").size() + 3)
+      << "C.DAT, NOTAS.TXT and S.DEF besides the definitions, processes and macros";
   for (const std::string& n : shipped) {
     std::string dos = ReadRaw((kExample / n).string());
-    std::string utf8 = ReadRaw((kSources / n).string());
+    std::string utf8 = ReadRaw((n == "S.DEF" ? kSystemMessages : kSources / n).string());
     std::string lf;
     for (size_t i = 0; i < dos.size(); ++i) {
       if (dos[i] == '\n') ADD_FAILURE() << n << ": LF without CR at byte " << i;
@@ -155,8 +157,9 @@ TEST_F(ExampleTest, SourcesInDosFormAndRecordsPerDefinition) {
 
 namespace {
 
-// The generator on a small set of definitions: files byte for byte, and
-// faults in the definitions stop it.
+// The generator and the kit's definitions compiler, as the build runs them,
+// on a small set of definitions: files byte for byte, and faults in the
+// sources stop the build.
 class ExampleToolTest : public TempDirTest {
  protected:
   void SetUp() override {
@@ -166,14 +169,21 @@ class ExampleToolTest : public TempDirTest {
   }
   static void WriteDefinitions() {
     WriteRaw("in/V.DEF", "; comentario\nV 1 NORTE\nV 1 N\nN 50 LÁMPARA\nN 51 ÑU\n");
-    WriteRaw("in/O.DEF", "/0 ÑU 2 3 A\nuna lámpara\n");
+    WriteRaw("in/O.DEF", "/0 ÑU 1 3 A\nuna lámpara\n");
     WriteRaw("in/L.DEF", "/0 OSCURA\nUn sótano\nfrío.\n>NORTE 1\n/1\nArriba.\n");
     WriteRaw("in/C.DAT", "x=1\r\n");
   }
-  int Run() {
-    std::string cmd = std::string("'") + EXAMPLE_TOOL + "' in out V.DEF O.DEF L.DEF C.DAT 2> tool.err";
+  static int Status(const std::string& cmd) {
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  int Run() {
+    int tool = Status(std::string("'") + EXAMPLE_TOOL + "' in out V.DEF O.DEF L.DEF C.DAT 2> tool.err");
+    if (tool != 0) return tool;
+    for (const char* letter : {"v", "o", "l"})
+      if (int e = Status(std::string("cd out && '") + MODO2 + "' " + letter + " > ../tool.err"); e != 0)
+        return e;
+    return 0;
   }
 };
 
@@ -187,7 +197,7 @@ TEST_F(ExampleToolTest, WritesTheRecordsFieldByField) {
   EXPECT_EQ(ReadRaw("out/ADV/P.DAT"), "");
   std::string o = ReadRaw("out/ADV/O.DAT");
   ASSERT_EQ(o.size(), 51u);
-  EXPECT_EQ(o.substr(0, 17), std::string("\x33\x02\x03\x01\x00\x0Buna l\xA0mpara", 17));
+  EXPECT_EQ(o.substr(0, 17), std::string("\x33\x01\x03\x01\x00\x0Buna l\xA0mpara", 17));
   EXPECT_EQ(o.substr(17), std::string(34, '\0'));
   std::string l = ReadRaw("out/ADV/L.DAT");
   ASSERT_EQ(l.size(), 2 * 1282u);
@@ -196,15 +206,15 @@ TEST_F(ExampleToolTest, WritesTheRecordsFieldByField) {
   EXPECT_EQ(l.substr(1282, 1 + 16 + 2 + 7), "\x01" + std::string(16, '\xFF') + std::string("\x07\x00", 2) + "Arriba.");
 }
 
-TEST_F(ExampleToolTest, FaultsInTheDefinitionsStopTheBuild) {
+TEST_F(ExampleToolTest, FaultsInTheSourcesStopTheBuild) {
   const struct {
     const char* file;
     const char* text;
   } cases[] = {
       {"in/V.DEF", "V 1 NORTE\nV 2 NORTE\n"},           // one word, two codes
       {"in/V.DEF", "X 1 NORTE\n"},                      // no such class
-      {"in/O.DEF", "/1 LAMPARA 2 3 A\nuna lámpara\n"},   // numbering gap
-      {"in/O.DEF", "/0 CANDIL 2 3 A\nun candil\n"},     // noun not in V.DEF
+      {"in/O.DEF", "/1 LAMPARA 1 3 A\nuna lámpara\n"},   // numbering gap
+      {"in/O.DEF", "/0 CANDIL 1 3 A\nun candil\n"},     // noun not in V.DEF
       {"in/L.DEF", "/0\nAquí.\n>SUR 0\n"},               // direction not a verb
       {"in/L.DEF", "/0\nAquí.\n>NORTE 5\n"},             // no such location
       {"in/C.DAT", "euro=\xE2\x82\xAC\n"},               // no code page 850 form

@@ -1,0 +1,342 @@
+#include "compile.h"
+
+#include <unordered_map>
+
+#include "pc/dos.h"
+#include "source.h"
+#include "sysmsg.h"
+
+namespace defs {
+
+namespace {
+
+constexpr int64_t kMaxCode = 254;  // 255 is "*" in an entry header
+constexpr int64_t kMaxWeight = 255;
+constexpr int64_t kMaxMessage = 65535;
+constexpr int64_t kMaxSystemMessage = 255;
+constexpr int kFirstAuthorBit = 3;
+constexpr int kLastAuthorBit = 15;
+
+struct Source {
+  std::vector<Line> lines;
+  std::optional<DefError> error;
+};
+
+Source Load(const Loader& load, const std::string& name, const char* why) {
+  Source s;
+  std::vector<uint8_t> bytes;
+  int err = load(name, &bytes);
+  if (err == pc::dos::kFileNotFound || err == pc::dos::kPathNotFound) {
+    s.error = Fail(0, "No se encuentra ", name + why);
+    return s;
+  }
+  if (err != pc::dos::kOk) {
+    s.error = Fail(0, "No se puede leer ", name + why);
+    return s;
+  }
+  s.error = ReadLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                      &s.lines);
+  return s;
+}
+
+bool Is(std::string_view word, std::string_view folded) {
+  if (word.size() != folded.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (vxk::Fold(word[i]) != folded[i]) return false;
+  return true;
+}
+
+// ---- V.DEF ---------------------------------------------------------------
+
+struct Seen {
+  uint8_t code;
+  int32_t line;
+};
+
+std::optional<DefError> VocabularyLine(const Line& l, Vocabulary* v,
+                                       std::unordered_map<std::string, Seen> seen[3]) {
+  std::vector<std::string> w = Words(l.text);
+  if (w.empty()) return std::nullopt;
+  if (w.size() != 3) return Fail(l.number, "Una palabra se escribe: clase código PALABRA (V 20 COGER)");
+  int list = Is(w[0], "v") ? 0 : Is(w[0], "n") ? 1 : Is(w[0], "p") ? 2 : -1;
+  if (list < 0) return Fail(l.number, "Clase de palabra desconocida (V, N o P): ", w[0]);
+  int64_t code = 0;
+  if (auto e = Number(w[1], kMaxCode, "Código de palabra", l.number, &code)) return e;
+  std::string folded = FoldWord(w[2]);
+  auto [it, fresh] = seen[list].emplace(folded, Seen{static_cast<uint8_t>(code), l.number});
+  if (!fresh && it->second.code != code)
+    return Fail(l.number, "Palabra con otro código en la línea ",
+                std::to_string(it->second.line) + " (cuentan 5 letras: " + folded + ")");
+  std::vector<Word>* words = list == 0 ? &v->verbs : list == 1 ? &v->nouns : &v->preps;
+  words->push_back({folded, static_cast<uint8_t>(code)});
+  return std::nullopt;
+}
+
+// ---- shared by O.DEF and L.DEF -------------------------------------------
+
+Vocabulary WordsOfProject(const Loader& load, std::optional<DefError>* error) {
+  Vocabulary v;
+  Source s = Load(load, "V.DEF", " (hacen falta sus palabras)");
+  if (s.error && s.error->line == 0) {
+    *error = s.error;
+    return v;
+  }
+  ReadVocabulary(s.lines, false, &v);
+  return v;
+}
+
+// Locations of L.DEF up to its first faulty header.
+int LocationsOfProject(const Loader& load, std::optional<DefError>* error) {
+  Source s = Load(load, "L.DEF", " (hacen falta sus localidades)");
+  if (s.error && s.error->line == 0) {
+    *error = s.error;
+    return 0;
+  }
+  std::vector<Entry> entries;
+  ReadEntries(s.lines, kMaxLocations - 1, &entries);
+  return static_cast<int>(entries.size());
+}
+
+// ---- L.DEF ---------------------------------------------------------------
+
+std::optional<DefError> CompileLocations(const std::vector<Line>& lines, const Loader& load,
+                                         std::vector<Output>* out) {
+  std::vector<Entry> entries;
+  if (auto e = ReadEntries(lines, kMaxLocations - 1, &entries)) return e;
+  std::optional<DefError> dep;
+  Vocabulary v = WordsOfProject(load, &dep);
+  if (dep) return dep;
+  std::vector<Location> locations;
+  for (const Entry& entry : entries) {
+    Location loc;
+    for (const std::string& w : entry.head) {
+      if (!Is(w, "oscura")) return Fail(entry.line, "Tras el número sólo puede ir OSCURA: ", w);
+      loc.flags = 0;
+    }
+    std::vector<Line> text;
+    size_t exits = 0;
+    for (const Line& l : entry.body) {
+      size_t first = l.text.find_first_not_of(' ');
+      if (l.text[first] != '>') {
+        text.push_back(l);
+        continue;
+      }
+      std::vector<std::string> w = Words(std::string_view(l.text).substr(first + 1));
+      if (w.size() != 2) return Fail(l.number, "Una salida se escribe: >DIRECCIÓN localidad (>NORTE 3)");
+      int direction = CodeOf(v.verbs, w[0]);
+      if (direction < 0) return Fail(l.number, "La dirección no es un verbo de V.DEF: ", w[0]);
+      int64_t to = 0;
+      if (!ParseNumber(w[1], kMaxLocations - 1, &to) || to >= static_cast<int64_t>(entries.size()))
+        return Fail(l.number, "No existe la localidad de destino ", w[1]);
+      if (exits == kExits) return Fail(l.number, "Más de 8 salidas en una localidad");
+      loc.exits[exits++] = {static_cast<uint8_t>(direction), static_cast<uint8_t>(to)};
+    }
+    if (auto e = JoinText(text, kLocationTextChars, "Descripción de más de 1263 caracteres",
+                          &loc.description))
+      return e;
+    locations.push_back(std::move(loc));
+  }
+  out->push_back({"ADV\\L.DAT", WriteLocations(locations)});
+  return std::nullopt;
+}
+
+// ---- O.DEF ---------------------------------------------------------------
+
+struct Placement {
+  int32_t line = 0;
+  int64_t container = -1;  // "@n": inside object n
+};
+
+std::optional<DefError> ObjectLocation(const std::string& w, int32_t line, int locations,
+                                       uint8_t* location, Placement* placement) {
+  if (Is(w, "nocreado")) return *location = kNotCreated, std::nullopt;
+  if (Is(w, "puesto")) return *location = kWorn, std::nullopt;
+  if (Is(w, "llevado")) return *location = kCarried, std::nullopt;
+  int64_t n = 0;
+  if (!w.empty() && w[0] == '@') {
+    if (!ParseNumber(std::string_view(w).substr(1), kMaxLocations - 1, &n))
+      return Fail(line, "Tras @ va el número del recipiente (0-251): ", w);
+    *location = static_cast<uint8_t>(n);
+    placement->container = n;
+    return std::nullopt;
+  }
+  if (!ParseNumber(w, kCarried, &n))
+    return Fail(line, "Localidad no válida (número, NOCREADO, PUESTO, LLEVADO o @n): ", w);
+  if (n < kMaxLocations && n >= locations)
+    return Fail(line, "El objeto está en una localidad que no existe en L.DEF: ", w);
+  *location = static_cast<uint8_t>(n);
+  return std::nullopt;
+}
+
+std::optional<DefError> Attributes(const std::vector<std::string>& head, int32_t line,
+                                   uint16_t* attributes) {
+  *attributes = 0;
+  if (head.size() < 4) return std::nullopt;
+  if (head[3] != "-") {
+    for (char c : head[3]) {
+      char f = vxk::Fold(c);
+      if (f == 'a') *attributes |= kAttrLight;
+      else if (f == 'r') *attributes |= kAttrContainer;
+      else if (f == 'p') *attributes |= kAttrWearable;
+      else return Fail(line, "Atributos: A (da luz), R (recipiente), P (prenda) o -: ", head[3]);
+    }
+  }
+  for (size_t i = 4; i < head.size(); ++i) {
+    int64_t bit = 0;
+    if (!ParseNumber(head[i], kLastAuthorBit, &bit) || bit < kFirstAuthorBit)
+      return Fail(line, "Atributo propio fuera de 3-15: ", head[i]);
+    *attributes |= static_cast<uint16_t>(1u << bit);
+  }
+  return std::nullopt;
+}
+
+std::optional<DefError> CompileObjects(const std::vector<Line>& lines, const Loader& load,
+                                       std::vector<Output>* out) {
+  std::vector<Entry> entries;
+  if (auto e = ReadEntries(lines, kMaxObjects - 1, &entries)) return e;
+  std::optional<DefError> dep;
+  Vocabulary v = WordsOfProject(load, &dep);
+  if (dep) return dep;
+  int locations = LocationsOfProject(load, &dep);
+  if (dep) return dep;
+  std::vector<Object> objects;
+  std::vector<Placement> placements;
+  std::vector<std::string> descriptions;
+  for (const Entry& entry : entries) {
+    const auto& h = entry.head;
+    if (h.size() < 3)
+      return Fail(entry.line, "Un objeto se escribe: /n NOMBRE localidad peso atributos");
+    Object o;
+    int noun = CodeOf(v.nouns, h[0]);
+    if (noun < 0) return Fail(entry.line, "El nombre no está en V.DEF (clase N): ", h[0]);
+    o.noun = static_cast<uint8_t>(noun);
+    Placement p{entry.line};
+    if (auto e = ObjectLocation(h[1], entry.line, locations, &o.location, &p)) return e;
+    int64_t weight = 0;
+    if (auto e = Number(h[2], kMaxWeight, "Peso", entry.line, &weight)) return e;
+    o.weight = static_cast<uint8_t>(weight);
+    if (auto e = Attributes(h, entry.line, &o.attributes)) return e;
+    if (o.location == kWorn && !(o.attributes & kAttrWearable))
+      return Fail(entry.line, "Un objeto PUESTO ha de ser prenda (atributo P)");
+    if (entry.body.empty()) return Fail(entry.line, "Falta el texto del objeto, en la línea de debajo");
+    o.listing = entry.body[0].text;
+    if (o.listing.size() > kObjectTextChars)
+      return Fail(entry.body[0].number, "Texto del objeto de más de 45 caracteres");
+    std::string description;
+    std::vector<Line> rest(entry.body.begin() + 1, entry.body.end());
+    if (auto e = JoinText(rest, kMaxTextBytes, "Descripción de más de 4096 caracteres", &description))
+      return e;
+    objects.push_back(std::move(o));
+    placements.push_back(p);
+    descriptions.push_back(std::move(description));
+  }
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const Placement& p = placements[i];
+    if (p.container < 0) continue;
+    if (p.container >= static_cast<int64_t>(objects.size()))
+      return Fail(p.line, "No existe el recipiente @", std::to_string(p.container));
+    if (!(objects[p.container].attributes & kAttrContainer))
+      return Fail(p.line, "No es un recipiente (atributo R) el objeto ", std::to_string(p.container));
+    // A chain of containers must end outside them all.
+    int64_t at = static_cast<int64_t>(i);
+    for (size_t steps = 0; at >= 0; ++steps) {
+      if (steps > objects.size()) return Fail(p.line, "Recipientes metidos unos en otros en círculo");
+      at = placements[at].container;
+    }
+  }
+  TextPair texts = WriteTexts(descriptions);
+  out->push_back({"ADV\\O.DAT", WriteObjects(objects)});
+  out->push_back({"ADV\\O.IDX", std::move(texts.index)});
+  out->push_back({"ADV\\O.PAK", std::move(texts.pack)});
+  return std::nullopt;
+}
+
+// ---- M.DEF and S.DEF -----------------------------------------------------
+
+std::optional<DefError> CompileTexts(const std::vector<Line>& lines, int64_t max_number,
+                                     int64_t required, const std::string& stem,
+                                     std::vector<Output>* out) {
+  std::vector<Entry> entries;
+  if (auto e = ReadEntries(lines, max_number, &entries)) return e;
+  std::vector<std::string> texts;
+  for (const Entry& entry : entries) {
+    if (!entry.head.empty()) return Fail(entry.line, "Tras el número no va nada: ", entry.head[0]);
+    std::string text;
+    if (auto e = JoinText(entry.body, kMaxTextBytes, "Mensaje de más de 4096 caracteres", &text))
+      return e;
+    texts.push_back(std::move(text));
+  }
+  if (static_cast<int64_t>(texts.size()) < required)
+    return Fail(lines.back().number, "Faltan mensajes: el último ha de ser /",
+                std::to_string(required - 1));
+  TextPair pair = WriteTexts(texts);
+  out->push_back({"ADV\\" + stem + ".IDX", std::move(pair.index)});
+  out->push_back({"ADV\\" + stem + ".PAK", std::move(pair.pack)});
+  return std::nullopt;
+}
+
+std::optional<DefError> CompileWords(const std::vector<Line>& lines, std::vector<Output>* out) {
+  Vocabulary v;
+  if (auto e = ReadVocabulary(lines, true, &v)) return e;
+  out->push_back({"ADV\\V.DAT", WriteWordList(v.verbs)});
+  out->push_back({"ADV\\N.DAT", WriteWordList(v.nouns)});
+  out->push_back({"ADV\\P.DAT", WriteWordList(v.preps)});
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string FoldWord(std::string_view word) {
+  std::string out;
+  for (char c : word.substr(0, kWordChars)) out.push_back(vxk::Fold(c));
+  return out;
+}
+
+int CodeOf(const std::vector<Word>& list, std::string_view word) {
+  std::string w = FoldWord(word);
+  for (const Word& e : list)
+    if (e.text == w) return e.code;
+  return -1;
+}
+
+std::optional<DefError> ReadVocabulary(const std::vector<Line>& lines, bool strict,
+                                       Vocabulary* vocabulary) {
+  *vocabulary = {};
+  std::unordered_map<std::string, Seen> seen[3];
+  int32_t last = 0;
+  for (const Line& l : lines) {
+    last = l.number;
+    if (auto e = VocabularyLine(l, vocabulary, seen); e && strict) return e;
+  }
+  if (strict && vocabulary->verbs.empty() && vocabulary->nouns.empty() && vocabulary->preps.empty())
+    return Fail(last == 0 ? 1 : last, "El fichero no tiene palabras (V 20 COGER...)");
+  return std::nullopt;
+}
+
+Result CompileDefinitions(char letter, const Loader& load) {
+  Result r;
+  char l = vxk::Fold(letter);
+  const char* stem = l == 'v' ? "V" : l == 'o' ? "O" : l == 'l' ? "L" : l == 'm' ? "M" : l == 's' ? "S" : nullptr;
+  if (stem == nullptr) {
+    r.error = Fail(0, "No hay definiciones de esa letra (son L, O, V, M y S.DEF): ",
+                   std::string(1, letter));
+    return r;
+  }
+  Source s = Load(load, std::string(stem) + ".DEF", "");
+  if (s.error) {
+    r.error = s.error;
+    return r;
+  }
+  std::vector<Output> out;
+  switch (l) {
+    case 'v': r.error = CompileWords(s.lines, &out); break;
+    case 'o': r.error = CompileObjects(s.lines, load, &out); break;
+    case 'l': r.error = CompileLocations(s.lines, load, &out); break;
+    case 'm': r.error = CompileTexts(s.lines, kMaxMessage, 0, "M", &out); break;
+    default: r.error = CompileTexts(s.lines, kMaxSystemMessage, kSystemMessages, "S", &out); break;
+  }
+  if (!r.error) r.outputs = std::move(out);
+  return r;
+}
+
+}  // namespace defs

@@ -1,0 +1,102 @@
+#include "modo2.h"
+
+#include <memory>
+
+#include "compile.h"
+#include "pc/bytes.h"
+#include "pc/cp850.h"
+#include "pc/dos.h"
+#include "pc/out.h"
+
+namespace defs {
+
+namespace {
+
+namespace dos = pc::dos;
+
+constexpr char kLaunchToken[] = "QTW";
+constexpr char kErrorFile[] = "ERROR.TMP";
+constexpr size_t kMessageChars = 80;
+// A definitions file is text an author typed; far past any real one, a
+// file is refused before it is read into memory.
+constexpr int64_t kMaxSourceBytes = 16 << 20;
+
+int LoadFile(std::string_view name, std::vector<uint8_t>* bytes) {
+  dos::File f;
+  if (int e = dos::Open(name, dos::Access::kRead, &f); e != dos::kOk) return e;
+  int64_t size = 0;
+  if (int e = f.Size(&size); e != dos::kOk) return e;
+  if (size > kMaxSourceBytes) return dos::kAccessDenied;
+  bytes->resize(static_cast<size_t>(size));
+  return size == 0 ? dos::kOk : f.ReadExact(bytes->data(), bytes->size());
+}
+
+// Every output is written beside its target first; only when all are
+// complete do they replace the old files.
+std::optional<DefError> WriteOutputs(const std::vector<Output>& outputs) {
+  std::vector<std::unique_ptr<dos::StagedFile>> staged;
+  for (const Output& o : outputs) {
+    auto f = std::make_unique<dos::StagedFile>();
+    int e = f->Create(o.name);
+    if (e == dos::kOk) e = f->file().Write(o.bytes.data(), o.bytes.size());
+    if (e != dos::kOk) return Fail(0, "No se puede escribir ", o.name);
+    staged.push_back(std::move(f));
+  }
+  for (size_t i = 0; i < staged.size(); ++i)
+    if (staged[i]->Commit() != dos::kOk) return Fail(0, "No se puede escribir ", outputs[i].name);
+  return std::nullopt;
+}
+
+std::string Cp850(std::string_view utf8) { return Spanish(utf8); }
+
+}  // namespace
+
+std::vector<uint8_t> ErrorRecord(const std::string& message, int32_t line) {
+  pc::ByteWriter w;
+  pc::PString<kMessageChars>(message).Write(w);
+  w.U32(static_cast<uint32_t>(line));
+  return std::move(w.bytes());
+}
+
+int RunModo2(const std::vector<std::string>& words) {
+  if (words.empty() || words[0].size() != 1) {
+    pc::OutLine(Cp850("MODO2: compilador de definiciones del entorno VXR."));
+    pc::OutLine(Cp850("Uso: MODO2 letra   (l, o, v, m o s: compila L.DEF, O.DEF, V.DEF, M.DEF o S.DEF"));
+    pc::OutLine(Cp850("                   del directorio actual en los ficheros de ADV)"));
+    pc::FlushOut();
+    return 2;
+  }
+  const bool launched = words.size() >= 2 && words[1] == kLaunchToken;
+  // A verdict left by an earlier run must not pass for this one's.
+  if (dos::FileExists(kErrorFile)) dos::Delete(kErrorFile);
+
+  Result r = CompileDefinitions(words[0][0], &LoadFile);
+  std::optional<DefError> error = r.error;
+  if (!error) error = WriteOutputs(r.outputs);
+
+  std::string file(1, static_cast<char>(pc::cp850::DosUpper(static_cast<uint8_t>(words[0][0]))));
+  file += ".DEF";
+  if (!launched) {
+    if (error) {
+      pc::OutLine(file + Cp850(": error en línea ") + std::to_string(error->line) + " : " + error->message);
+    } else {
+      std::string names;
+      for (const Output& o : r.outputs) names += " " + o.name;
+      pc::OutLine(file + Cp850(" compilado:") + names);
+    }
+    pc::FlushOut();
+    return error ? 1 : 0;
+  }
+  if (!error) return 0;
+  std::vector<uint8_t> record = ErrorRecord(error->message, error->line);
+  dos::File f;
+  if (dos::Create(kErrorFile, &f) != dos::kOk || f.Write(record.data(), record.size()) != dos::kOk ||
+      f.Close() != dos::kOk) {
+    pc::OutLine(Cp850("No se puede crear ERROR.TMP"));
+    pc::FlushOut();
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace defs

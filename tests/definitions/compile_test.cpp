@@ -1,0 +1,183 @@
+// .DEF sources in, ADV bytes or the error (message, line) out.
+#include "compile.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pc/cp850.h"
+#include "pc/dos.h"
+
+namespace defs {
+namespace {
+
+using Files = std::map<std::string, std::string>;  // name -> UTF-8 text, LF
+
+// A small project: every dependency of O.DEF and L.DEF present.
+const Files kProject = {
+    {"V.DEF", "V 1 NORTE\nV 1 N\nV 2 SUR\nV 20 COGER\nN 50 LAMPARA\nN 50 LUZ\nN 51 CAJA\n"
+              "N 52 CAPA\nP 1 EN\n"},
+    {"L.DEF", "/0\nUn jardín.\n>NORTE 1\n/1 OSCURA\nUna casa\noscura.\n>SUR 0\n"},
+    {"O.DEF", "/0 LUZ 0 2 A\nuna lámpara\nDe latón.\n/1 CAJA LLEVADO 5 R 3\nuna caja\n"
+              "/2 CAPA @1 1 P\nuna capa\n"},
+    {"M.DEF", "; mensajes\n/0\nHola,\nmundo.\n/1\n/2\nAdiós.\n"},
+};
+
+Result Compile(char letter, Files files) {
+  return CompileDefinitions(letter, [&](std::string_view name, std::vector<uint8_t>* bytes) {
+    auto it = files.find(std::string(name));
+    if (it == files.end()) return static_cast<int>(pc::dos::kFileNotFound);
+    std::string cp;
+    pc::cp850::FromUtf8(it->second, &cp);
+    bytes->assign(cp.begin(), cp.end());
+    return static_cast<int>(pc::dos::kOk);
+  });
+}
+
+std::string Bytes(const Result& r, const std::string& name) {
+  for (const Output& o : r.outputs)
+    if (o.name == name) return std::string(o.bytes.begin(), o.bytes.end());
+  return "<" + name + " not written>";
+}
+
+std::string ErrorOf(const Result& r) {
+  if (!r.error) return "";
+  return pc::cp850::ToUtf8(r.error->message) + " @" + std::to_string(r.error->line);
+}
+
+std::string Scrambled(std::string s) {
+  for (char& c : s) c = static_cast<char>(c ^ 0x5A);
+  return s;
+}
+
+TEST(Compile, TheSmallProjectByteForByte) {
+  Result v = Compile('v', kProject);
+  ASSERT_EQ(ErrorOf(v), "");
+  EXPECT_EQ(Bytes(v, "ADV\\V.DAT"), std::string("\x05norte\x01\x01n\0\0\0\0\x01\x03sur\0\0\x02"
+                                                "\x05" "coger\x14", 28));
+  EXPECT_EQ(Bytes(v, "ADV\\P.DAT"), std::string("\x02" "en\0\0\0\x01", 7));
+
+  Result o = Compile('o', kProject);
+  ASSERT_EQ(ErrorOf(o), "");
+  std::string objects = Bytes(o, "ADV\\O.DAT");
+  ASSERT_EQ(objects.size(), 3 * 51u);
+  EXPECT_EQ(objects.substr(0, 6), std::string("\x32\x00\x02\x01\x00\x0B", 6));
+  EXPECT_EQ(objects.substr(51, 6), std::string("\x33\xFE\x05\x0A\x00\x08", 6));  // R + bit 3
+  EXPECT_EQ(objects.substr(102, 6), std::string("\x34\x01\x01\x04\x00\x08", 6));  // in box 1, P
+  EXPECT_EQ(Bytes(o, "ADV\\O.IDX"), std::string("\0\0\0\0\x0B\0\0\0\x0D\0\0\0", 12));
+  EXPECT_EQ(Bytes(o, "ADV\\O.PAK"), std::string("\x09\0", 2) + Scrambled("De lat\xA2n.") +
+                                        std::string("\0\0\0\0", 4));
+
+  Result l = Compile('l', kProject);
+  ASSERT_EQ(ErrorOf(l), "");
+  std::string locations = Bytes(l, "ADV\\L.DAT");
+  ASSERT_EQ(locations.size(), 2 * 1282u);
+  EXPECT_EQ(locations.substr(0, 5), std::string("\x01\x01\x01\xFF\xFF", 5));
+  EXPECT_EQ(locations.substr(17, 12), std::string("\x0A\0Un jard\xA1n.", 12));
+  EXPECT_EQ(locations.substr(1282, 3), std::string("\x00\x02\x00", 3));
+  EXPECT_EQ(locations.substr(1282 + 17, 18), std::string("\x10\0Una casa oscura.", 18));
+
+  Result m = Compile('m', kProject);
+  ASSERT_EQ(ErrorOf(m), "");
+  EXPECT_EQ(Bytes(m, "ADV\\M.IDX"), std::string("\0\0\0\0\x0E\0\0\0\x10\0\0\0", 12));
+  EXPECT_EQ(Bytes(m, "ADV\\M.PAK"), std::string("\x0C\0", 2) + Scrambled("Hola, mundo.") +
+                                        std::string("\0\0\x06\0", 4) + Scrambled("Adi\xA2s."));
+}
+
+// Line ends and a closing Ctrl-Z do not change what compiles.
+TEST(Compile, LineEndsAndCtrlZReadTheSame) {
+  Result lf = Compile('l', kProject);
+  ASSERT_EQ(ErrorOf(lf), "");
+  std::string text = kProject.at("L.DEF");
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (const std::string& variant : {crlf, crlf + "\x1A", text + "\x1A", crlf.substr(0, crlf.size() - 2)}) {
+    Files f = kProject;
+    f["L.DEF"] = variant;
+    Result r = Compile('l', f);
+    ASSERT_EQ(ErrorOf(r), "");
+    EXPECT_EQ(Bytes(r, "ADV\\L.DAT"), Bytes(lf, "ADV\\L.DAT"));
+  }
+}
+
+TEST(Compile, ErrorsAtTheirLine) {
+  const struct {
+    char letter;
+    const char* file;
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {'v', "V.DEF", "V 1 NORTE\nX 2 SUR\n", "Clase de palabra desconocida (V, N o P): X @2"},
+      {'v', "V.DEF", "V 1 NORTE\nV SUR\n", "Una palabra se escribe: clase código PALABRA (V 20 COGER) @2"},
+      {'v', "V.DEF", "V 255 NORTE\n", "Código de palabra fuera de 0-254: 255 @1"},
+      {'v', "V.DEF", "V 99999999999 NORTE\n", "Código de palabra fuera de 0-254: 99999999999 @1"},
+      {'v', "V.DEF", "V 23 EXAMINAR\n\nV 24 EXAMINA\n",
+       "Palabra con otro código en la línea 1 (cuentan 5 letras: exami) @3"},
+      {'v', "V.DEF", "; nada\n\n", "El fichero no tiene palabras (V 20 COGER...) @2"},
+      {'v', "V.DEF", "", "El fichero no tiene palabras (V 20 COGER...) @1"},
+      {'m', "M.DEF", "", "El fichero no tiene entradas (/0, /1...) @1"},
+      {'m', "M.DEF", "Hola\n/0\n", "Texto antes de la primera entrada (/0) @1"},
+      {'m', "M.DEF", "/0\na\n/0\nb\n", "Entrada repetida: /0, ya en la línea 1 @3"},
+      {'m', "M.DEF", "/0\na\n/2\nb\n", "Entrada fuera de orden: se esperaba /1 @3"},
+      {'m', "M.DEF", "/0\n/99999999999\n", "Número de entrada fuera de 0-65535: 99999999999 @2"},
+      {'m', "M.DEF", "/\n", "Falta el número de la entrada tras / @1"},
+      {'m', "M.DEF", "/0 X\nhola\n", "Tras el número no va nada: X @1"},
+      {'m', "M.DEF", "/0\n" + std::string(256, 'a') + "\n", "Línea de más de 255 caracteres @2"},
+      {'m', "M.DEF", "/0\n" + std::string(10000, 'a') + "\n", "Línea de más de 255 caracteres @2"},
+      {'m', "M.DEF", "/0\n" + [] { std::string s; for (int i = 0; i < 17; ++i) s += std::string(250, 'a') + "\n"; return s; }(),
+       "Mensaje de más de 4096 caracteres @18"},
+      {'m', "M.DEF", "/0\nhola\x1A\n/1\n", "Texto después de un Ctrl-Z (fin de fichero) @2"},
+      {'m', "M.DEF", "/0\nho\x01la\n", "Carácter de control en la línea (¿es un fichero de texto?) @2"},
+      {'l', "L.DEF", "/0 CLARA\nx\n", "Tras el número sólo puede ir OSCURA: CLARA @1"},
+      {'l', "L.DEF", "/0\nx\n>LAMPARA 0\n", "La dirección no es un verbo de V.DEF: LAMPARA @3"},
+      {'l', "L.DEF", "/0\nx\n>NORTE 1\n", "No existe la localidad de destino 1 @3"},
+      {'l', "L.DEF", "/0\nx\n>NORTE\n", "Una salida se escribe: >DIRECCIÓN localidad (>NORTE 3) @3"},
+      {'l', "L.DEF", "/0\n" + [] { std::string s; for (int i = 0; i < 9; ++i) s += ">N 0\n"; return s; }(),
+       "Más de 8 salidas en una localidad @10"},
+      {'l', "L.DEF", "/0\n" + [] { std::string s; for (int i = 0; i < 6; ++i) s += std::string(250, 'a') + "\n"; return s; }(),
+       "Descripción de más de 1263 caracteres @7"},
+      {'l', "L.DEF", "/252\nx\n", "Número de entrada fuera de 0-251: 252 @1"},
+      {'o', "O.DEF", "/0 LUZ 7 1 -\nuna luz\n", "El objeto está en una localidad que no existe en L.DEF: 7 @1"},
+      {'o', "O.DEF", "/0 LUZ 0 1 -\n", "Falta el texto del objeto, en la línea de debajo @1"},
+      {'o', "O.DEF", "/0 LUZ 0 1 -\n" + std::string(46, 'a') + "\n", "Texto del objeto de más de 45 caracteres @2"},
+      {'o', "O.DEF", "/0 COGER 0 1 -\nx\n", "El nombre no está en V.DEF (clase N): COGER @1"},
+      {'o', "O.DEF", "/0 LUZ 0\nx\n", "Un objeto se escribe: /n NOMBRE localidad peso atributos @1"},
+      {'o', "O.DEF", "/0 LUZ 0 256 -\nx\n", "Peso fuera de 0-255: 256 @1"},
+      {'o', "O.DEF", "/0 LUZ 0 1 X\nx\n", "Atributos: A (da luz), R (recipiente), P (prenda) o -: X @1"},
+      {'o', "O.DEF", "/0 LUZ 0 1 - 16\nx\n", "Atributo propio fuera de 3-15: 16 @1"},
+      {'o', "O.DEF", "/0 LUZ PUESTO 1 -\nx\n", "Un objeto PUESTO ha de ser prenda (atributo P) @1"},
+      {'o', "O.DEF", "/0 LUZ ALLI 1 -\nx\n",
+       "Localidad no válida (número, NOCREADO, PUESTO, LLEVADO o @n): ALLI @1"},
+      {'o', "O.DEF", "/0 LUZ 0 1 -\nx\n/1 CAJA @0 1 -\ny\n", "No es un recipiente (atributo R) el objeto 0 @3"},
+      {'o', "O.DEF", "/0 LUZ @5 1 -\nx\n", "No existe el recipiente @5 @1"},
+      {'o', "O.DEF", "/0 LUZ @1 1 R\nx\n/1 CAJA @0 1 R\ny\n", "Recipientes metidos unos en otros en círculo @1"},
+      {'s', "S.DEF", "/0\nOscuro.\n", "Faltan mensajes: el último ha de ser /42 @2"},
+      {'x', "X.DEF", "/0\n", "No hay definiciones de esa letra (son L, O, V, M y S.DEF): x @0"},
+  };
+  for (const auto& c : cases) {
+    Files f = kProject;
+    f[c.file] = c.text;
+    Result r = Compile(c.letter, f);
+    EXPECT_EQ(ErrorOf(r), c.error) << c.file << ": " << c.text.substr(0, 60);
+    EXPECT_TRUE(r.outputs.empty()) << c.error;
+  }
+}
+
+// O.DEF and L.DEF take the author's current words and locations from the
+// sources; a faulty line there waits for that file's own compile.
+TEST(Compile, DependenciesComeFromTheSources) {
+  Files f = kProject;
+  f["V.DEF"] += "X 9 MALA\nN 53 CANDIL\n";
+  f["O.DEF"] = "/0 CANDIL 1 1 -\nun candil\n";
+  Result o = Compile('o', f);
+  ASSERT_EQ(ErrorOf(o), "");
+  EXPECT_EQ(Bytes(o, "ADV\\O.DAT").substr(0, 2), "\x35\x01");
+  f.erase("V.DEF");
+  EXPECT_EQ(ErrorOf(Compile('l', f)), "No se encuentra V.DEF (hacen falta sus palabras) @0");
+  EXPECT_EQ(ErrorOf(Compile('m', {})), "No se encuentra M.DEF @0");
+}
+
+}  // namespace
+}  // namespace defs

@@ -1,0 +1,82 @@
+// The program as the environment starts it: "<letter> QTW" in the project
+// directory, the verdict in ERROR.TMP, outputs replaced whole or not at all.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "test_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Modo2Test : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    fs::create_directory("ADV");
+    WriteRaw("V.DEF", "V 1 NORTE\r\nN 50 LUZ\r\n");
+    WriteRaw("L.DEF", "/0\r\nAqu\xA1.\r\n");
+  }
+  static int Run(const std::string& args) {
+    std::string cmd = "'" KIT_BIN_DIR "/modo2' " + args + " > out.txt 2>&1";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(Modo2Test, SuccessLeavesNoErrorFile) {
+  WriteRaw("ERROR.TMP", "stale verdict");
+  ASSERT_EQ(Run("v QTW"), 0);
+  EXPECT_FALSE(fs::exists("ERROR.TMP"));
+  EXPECT_EQ(ReadRaw("ADV/V.DAT"), std::string("\x05norte\x01", 7));
+  EXPECT_EQ(ReadRaw("ADV/N.DAT"), std::string("\x03luz\0\0\x32", 7));
+  EXPECT_EQ(ReadRaw("ADV/P.DAT"), "");
+  EXPECT_EQ(ReadRaw("out.txt"), "") << "started by the environment, it prints nothing";
+}
+
+TEST_F(Modo2Test, AnErrorIsOneRecordAndTheOutputsStayAsTheyWere) {
+  ASSERT_EQ(Run("l QTW"), 0);
+  std::string before = ReadRaw("ADV/L.DAT");
+  ASSERT_EQ(before.size(), 1282u);
+  WriteRaw("L.DEF", "/0\r\nAqu\xA1.\r\n>OESTE 0\r\n");
+  ASSERT_EQ(Run("L QTW"), 0);
+  std::string record = ReadRaw("ERROR.TMP");
+  ASSERT_EQ(record.size(), 85u);
+  std::string message = "La direcci\xA2n no es un verbo de V.DEF: OESTE";
+  EXPECT_EQ(record.substr(0, 1 + message.size()), static_cast<char>(message.size()) + message);
+  EXPECT_EQ(record.substr(81), std::string("\x03\0\0\0", 4));
+  EXPECT_EQ(ReadRaw("ADV/L.DAT"), before);
+}
+
+// A file that cannot be replaced stops the compile before any output of
+// that definitions file changes.
+TEST_F(Modo2Test, AFailedWriteChangesNoOutput) {
+  ASSERT_EQ(Run("v QTW"), 0);
+  std::string verbs = ReadRaw("ADV/V.DAT");
+  WriteRaw("V.DEF", "V 2 SUR\r\nN 50 LUZ\r\n");
+  fs::remove("ADV/N.DAT");
+  fs::create_directory("ADV/N.DAT");
+  ASSERT_EQ(Run("v QTW"), 0);
+  std::string record = ReadRaw("ERROR.TMP");
+  ASSERT_EQ(record.size(), 85u);
+  EXPECT_EQ(record.substr(1, static_cast<uint8_t>(record[0])), "No se puede escribir ADV\\N.DAT");
+  EXPECT_EQ(ReadRaw("ADV/V.DAT"), verbs);
+}
+
+TEST_F(Modo2Test, FromAShellTheVerdictIsPrinted) {
+  EXPECT_EQ(Run("v"), 0);
+  EXPECT_EQ(ReadRaw("out.txt"), "V.DEF compilado: ADV\\V.DAT ADV\\N.DAT ADV\\P.DAT\r\n");
+  WriteRaw("M.DEF", "/1\r\nHola\r\n");
+  EXPECT_EQ(Run("m"), 1);
+  EXPECT_EQ(ReadRaw("out.txt"), "M.DEF: error en línea 1 : Entrada fuera de orden: se esperaba /0\r\n");
+  EXPECT_FALSE(fs::exists("ERROR.TMP"));
+  EXPECT_EQ(Run(""), 2);
+  EXPECT_NE(ReadRaw("out.txt").find("Uso: MODO2"), std::string::npos);
+}
+
+}  // namespace
