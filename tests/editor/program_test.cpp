@@ -356,4 +356,33 @@ TEST_F(EditorUnderVxr, AltFFromTheEditorEndsInTheFunctionKeyEditor) {
   EXPECT_EQ(vxr_.ExitCode(), 0);
 }
 
+TEST_F(EditorUnderVxr, CompileErrorReopensTheEditorAtItsLine) {
+  ASSERT_TRUE(vxr_.Launch("vxr", {"--new", "juego"}, dir_));
+  ASSERT_EQ(vxr_.ExitCode(), 0) << vxr_.Output();
+  pc::rig::Rig rig;
+  ASSERT_TRUE(rig.Launch("vxr", {}, dir_ + "/juego") && rig.WaitIdle());
+  auto step = [&](std::initializer_list<std::string_view> keys) {
+    rig.Keys(keys);
+    return rig.WaitIdle(30);
+  };
+  auto shows = [&](std::string_view text) { return rig.ScreenText().find(text) != std::string::npos; };
+  ASSERT_TRUE(step({"Enter"}));
+  ASSERT_TRUE(step({"Alt-P"}));
+  ASSERT_TRUE(step({"Enter"}));  // the first process of the list: 3
+  ASSERT_TRUE(shows("[PROCESO 3")) << rig.Dump();
+  for (int i = 0; i < 16; ++i) rig.Key("Down");
+  rig.Text("zzz ");
+  ASSERT_TRUE(step({"F9"}));
+  // Saved, compiled, and back in the editor on the failing line.
+  EXPECT_TRUE(shows("Error en l\xA1nea 17")) << rig.Dump();
+  EXPECT_EQ(rig.Row(23).substr(5, 6), " 17:1 ") << rig.Dump();
+  EXPECT_EQ(rig.Row(4 + 10).substr(2, 4), "zzz ");
+  EXPECT_EQ(rig.CursorRow(), 4 + 10);
+  ASSERT_TRUE(step({"Del", "Del", "Del", "Del", "F9"}));
+  EXPECT_TRUE(shows("COMPILADOS")) << rig.Dump();
+  ASSERT_TRUE(step({"Enter"}));
+  rig.Key("Alt-X");
+  EXPECT_EQ(rig.ExitCode(), 0);
+}
+
 }  // namespace
