@@ -359,6 +359,9 @@ TEST_F(EditorUnderVxr, AltFFromTheEditorEndsInTheFunctionKeyEditor) {
 TEST_F(EditorUnderVxr, CompileErrorReopensTheEditorAtItsLine) {
   ASSERT_TRUE(vxr_.Launch("vxr", {"--new", "juego"}, dir_));
   ASSERT_EQ(vxr_.ExitCode(), 0) << vxr_.Output();
+  // Processes only: the definitions' compiler is not what is tried here.
+  for (const char* def : {"M.DEF", "L.DEF", "O.DEF", "V.DEF", "S.DEF"})
+    std::filesystem::remove(dir_ + "/juego/" + def);
   pc::rig::Rig rig;
   ASSERT_TRUE(rig.Launch("vxr", {}, dir_ + "/juego") && rig.WaitIdle());
   auto step = [&](std::initializer_list<std::string_view> keys) {
