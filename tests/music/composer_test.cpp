@@ -831,5 +831,45 @@ TEST_F(PautasProgram, WithoutTheBankItStopsWithRuntimeError2) {
   EXPECT_NE(rig.ScreenText().find("Runtime error 2 at"), std::string::npos) << rig.Dump();
 }
 
+TEST_F(PautasProgram, F4PlaysFromThePageShownAndAltF4ThatPageAlone) {
+  // Pages 0..5 each with a pattern of its own: an E on channel 1, row 1, in
+  // a block that tells the page (key-on values 21h + 4 x block).
+  music::Song song;
+  const int blocks[6] = {0, 6, 7, 1, 3, 5};
+  for (int p = 0; p < 6; ++p) {
+    song.pages[p] = static_cast<uint8_t>(p + 1);
+    if (!song.patterns[p + 1]) song.patterns[p + 1] = std::make_unique<music::Pattern>();
+    song.patterns[p + 1]->Set(1, 1, {static_cast<uint8_t>(blocks[p]), 4});
+  }
+  song.instruments[0] = 27;
+  song.last_page = 5;
+  ASSERT_EQ(music::SaveProject(song, "PAGINAS.SBP"), pc::dos::kOk);
+  struct Case {
+    const char* key;
+    std::vector<int> key_ons;
+  } cases[] = {{"F4", {0x25, 0x2D, 0x35, 0x25}}, {"Alt-F4", {0x25, 0x25, 0x25, 0x25}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    std::filesystem::remove(dir_ + "/fm.log");
+    pc::rig::Rig rig;
+    ASSERT_TRUE(rig.Launch("pautas", {}, dir_));
+    ASSERT_TRUE(rig.WaitIdle());
+    rig.Key("F3");
+    rig.Text("paginas");
+    rig.Keys({"Enter", "Ctrl-PgDn", "Ctrl-PgDn", "Ctrl-PgDn"});
+    ASSERT_TRUE(rig.WaitIdle());
+    ASSERT_EQ(rig.Row(25).substr(51, 4), "  3 ") << rig.Dump();
+    rig.Key(c.key);
+    ASSERT_TRUE(rig.WaitIdle());
+    rig.AdvanceTicks(200);  // a page is 64 ticks
+    ASSERT_TRUE(rig.WaitIdle());
+    rig.Key("Enter");
+    ASSERT_TRUE(rig.WaitIdle());
+    EXPECT_EQ(KeyOns(), c.key_ons);
+    rig.Keys({"Esc", "S"});
+    EXPECT_EQ(rig.ExitCode(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace pautas
