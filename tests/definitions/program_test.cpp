@@ -80,3 +80,27 @@ TEST_F(Modo2Test, FromAShellTheVerdictIsPrinted) {
 }
 
 }  // namespace
+
+namespace {
+
+// F9 in a fresh copy of the example compiles its definitions in directory
+// order (L, M, O, S, V: objects before the words they name); the files are
+// those the build made, byte for byte.
+TEST_F(Modo2Test, TheExampleAsF9CompilesItIsWhatTheBuildShips) {
+  const fs::path example = fs::path(KIT_BIN_DIR) / "EXAMPLE";
+  for (const char* def : {"L.DEF", "M.DEF", "O.DEF", "S.DEF", "V.DEF"})
+    fs::copy_file(example / def, def, fs::copy_options::overwrite_existing);
+  for (const char* letter : {"l", "m", "o", "s", "v"}) {
+    ASSERT_EQ(Run(std::string(letter) + " QTW"), 0);
+    ASSERT_FALSE(fs::exists("ERROR.TMP")) << letter << ": " << ReadRaw("ERROR.TMP");
+  }
+  int compared = 0;
+  for (const auto& e : fs::directory_iterator(example / "ADV")) {
+    std::string name = e.path().filename().string();
+    EXPECT_EQ(ReadRaw("ADV/" + name), ReadRaw(e.path().string())) << name;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 11);
+}
+
+}  // namespace
