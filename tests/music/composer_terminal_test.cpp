@@ -1,0 +1,102 @@
+// End to end in a real terminal (tmux): a new project, vxr started in it,
+// Utilidades -> Pautas, an instrument and three notes, F5 to save an SBM,
+// Esc, S, and back in vxr.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "../platform/test_dir.h"
+#include "song.h"
+
+namespace {
+
+std::string Capture(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
+
+class PautasInATerminal : public TempDirTest {
+ protected:
+  void SetUp() override {
+    if (system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    TempDirTest::SetUp();
+    socket_ = "kit-pautas-" + std::to_string(getpid());
+  }
+  void TearDown() override {
+    if (!socket_.empty()) Run("kill-server 2>/dev/null");
+    TempDirTest::TearDown();
+  }
+  int Run(const std::string& args) { return system(("tmux -L " + socket_ + " " + args).c_str()); }
+  std::string Pane() { return Capture("tmux -L " + socket_ + " capture-pane -p -t t"); }
+  bool WaitFor(const std::string& text) {
+    for (int i = 0; i < 250; ++i) {
+      if (Pane().find(text) != std::string::npos) return true;
+      usleep(20000);
+    }
+    return false;
+  }
+  bool WaitGone(const std::string& text) {
+    for (int i = 0; i < 250; ++i) {
+      if (Pane().find(text) == std::string::npos) return true;
+      usleep(20000);
+    }
+    return false;
+  }
+  void Keys(const std::string& keys) {
+    Run("send-keys -t t " + keys);
+    usleep(60000);  // longer than the lone-Esc timeout
+  }
+  std::string socket_;
+};
+
+TEST_F(PautasInATerminal, FromVxrNotesSavedAsSbm) {
+  std::string vxr = std::string(KIT_BIN_DIR) + "/vxr";
+  ASSERT_EQ(system((vxr + " --new proyecto >/dev/null").c_str()), 0);
+  ASSERT_EQ(Run("-f /dev/null new-session -d -s t -x 80 -y 25 -c " + dir_ +
+                "/proyecto \"KIT_AUDIO=none " + vxr + "; echo ENDED \\$?; sleep 60\""),
+            0);
+  ASSERT_TRUE(WaitFor("VX  PARSER")) << Pane();
+  Keys("Enter");
+  ASSERT_TRUE(WaitGone("VX  PARSER")) << Pane();
+  Keys("u");
+  ASSERT_TRUE(WaitFor("Pautas")) << Pane();
+  Keys("Down Down Down Down Enter");
+  ASSERT_TRUE(WaitFor("COMPOSITOR DE FICHEROS SBM")) << Pane();
+  Keys("F12 i");
+  ASSERT_TRUE(WaitFor("Teclee instrumento para canal 1 :")) << Pane();
+  Keys("1 Enter");
+  Keys("x c v");
+  ASSERT_TRUE(WaitFor("    3 F  1")) << Pane();
+  Keys("F5");
+  ASSERT_TRUE(WaitFor("Teclee el nombre del fichero [.SBM] :")) << Pane();
+  Keys("B A J O Enter");
+  Keys("Escape");
+  ASSERT_TRUE(WaitFor("cambios sin grabar")) << Pane();
+  Keys("S");
+  ASSERT_TRUE(WaitFor(" Procesos   Definiciones")) << Pane();
+
+  music::Song song;
+  song.instruments[0] = 1;
+  song.patterns[1]->Set(1, 1, {1, 2});
+  song.patterns[1]->Set(1, 2, {1, 4});
+  song.patterns[1]->Set(1, 3, {1, 5});
+  std::vector<uint8_t> expected = music::SbmBytes(song);
+  std::ifstream f(dir_ + "/proyecto/ADV/BAJO.SBM", std::ios::binary);
+  std::string got((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_EQ(got, std::string(expected.begin(), expected.end()));
+  Keys("M-x");
+  ASSERT_TRUE(WaitFor("ENDED 0")) << Pane();
+}
+
+}  // namespace
