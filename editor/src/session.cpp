@@ -150,6 +150,7 @@ int RunEditor(const std::vector<std::string>& words) {
   DrawTitle(kind.title);
   TextWindow();
   e.insert = true;
+  DrawScreen(e);  // the text under any warning, as the author will see it
 
   if (report.error != dos::kOk && report.error != dos::kFileNotFound) {
     NoticeBox({"No se pudo leer " + e.name + " (error " + std::to_string(report.error) + ").",
