@@ -65,6 +65,15 @@ bool SaveOrStay(Editor& e) {
   return false;
 }
 
+// The viewer shows nothing without its files; the author is told why.
+void Help(std::string_view topic) {
+  if (!dos::FileExists("AYUDA.H00") || !dos::FileExists("AYUDA.H01")) {
+    NoticeBox({"No se encuentran los ficheros de ayuda AYUDA.H00 y AYUDA.H01."});
+    return;
+  }
+  help::RunEditorHelp(topic);
+}
+
 }  // namespace
 
 std::vector<std::string> BannerLines() {
@@ -100,9 +109,9 @@ RunResult KeyLoop(Editor& e) {
     } else if (scan == kAltS || scan == kAltB) {
       Search(e, true);
     } else if (scan == kF1) {
-      help::RunEditorHelp("Editor");
+      Help("Editor");
     } else if (scan == kCtrlF1) {
-      help::RunEditorHelp(WordAtCursor(e));
+      Help(WordAtCursor(e));
     } else if (EditKey(e, key) == KeyResult::kBeep) {
       EditorBeep();
     }

@@ -232,11 +232,18 @@ TEST_F(EditorProgram, SearchBoxAndField) {
 }
 
 TEST_F(EditorProgram, HelpOnTheEditorAndOnTheWordAtTheCursor) {
-  for (const char* f : {"AYUDA.H00", "AYUDA.H01"})
-    std::filesystem::copy_file(std::string(KIT_BIN_DIR) + "/" + f, dir_ + "/" + f);
   WriteRaw(dir_ + "/5.VXR", "  WRITE 1\n");
   ASSERT_TRUE(Start({"5.VXR", "QTW"}));
   std::string editing = rig().ScreenText();
+  Press({"F1"});  // no help files in the project
+  EXPECT_TRUE(Shows("No se encuentran los ficheros de ayuda AYUDA.H00 y AYUDA.H01.")) << rig().Dump();
+  Press({"Esc"});
+  EXPECT_EQ(rig().ScreenText(), editing);
+  Press({"Ctrl-F10"});
+
+  for (const char* f : {"AYUDA.H00", "AYUDA.H01"})
+    std::filesystem::copy_file(std::string(KIT_BIN_DIR) + "/" + f, dir_ + "/" + f);
+  ASSERT_TRUE(Start({"5.VXR", "QTW"}));
   Press({"F1"});
   EXPECT_TRUE(Shows("El editor EDVXR")) << rig().Dump();
   EXPECT_TRUE(Shows("Ctrl+Z"));
