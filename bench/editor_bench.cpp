@@ -72,10 +72,10 @@ struct Subject {
   const char* quit;
 };
 
-struct Session {
+struct Child {
   pid_t pid = -1;
   int master = -1;
-  ~Session() {
+  ~Child() {
     if (pid > 0) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
@@ -84,14 +84,14 @@ struct Session {
   }
 };
 
-void Spawn(const Subject& s, const std::string& dir, const std::string& file, Session* session) {
+void Spawn(const Subject& s, const std::string& dir, const std::string& file, Child* child) {
   winsize ws{};
   ws.ws_col = 80;
   ws.ws_row = 25;
   // Every run starts at the top of the file, not where the last one left.
   unlink((dir + "/EDVXR.OVR").c_str());
-  session->pid = forkpty(&session->master, nullptr, nullptr, &ws);
-  if (session->pid == 0) {
+  child->pid = forkpty(&child->master, nullptr, nullptr, &ws);
+  if (child->pid == 0) {
     unsetenv("VXKIT_MACHINE");
     setenv("TERM", "xterm-256color", 1);
     if (chdir(dir.c_str()) != 0) _exit(127);
@@ -116,35 +116,35 @@ void Starts(const Subject& s, const std::string& dir, const std::string& file, c
   std::vector<double> ms;
   size_t bytes = 0;
   for (int i = 0; i < 9; ++i) {
-    Session session;
+    Child child;
     double t0 = Now();
-    Spawn(s, dir, file, &session);
-    bytes = Drain(session.master, s.first_screen, 5);
+    Spawn(s, dir, file, &child);
+    bytes = Drain(child.master, s.first_screen, 5);
     ms.push_back((Now() - t0) * 1000);
-    bytes += Drain(session.master, nullptr, 0.3, 0.05);
+    bytes += Drain(child.master, nullptr, 0.3, 0.05);
   }
   std::printf("%-6s %-44s median %6.2f ms  best %6.2f ms  (%zu bytes)\n", s.name, what, Median(ms),
               *std::min_element(ms.begin(), ms.end()), bytes);
 }
 
 void Keys(const Subject& s, const std::string& dir, const std::string& file) {
-  Session session;
-  Spawn(s, dir, file, &session);
-  Drain(session.master, s.first_screen, 5);
-  Drain(session.master, nullptr, 1, 0.3);
-  auto send = [&](const char* keys) { (void)!write(session.master, keys, std::strlen(keys)); };
+  Child child;
+  Spawn(s, dir, file, &child);
+  Drain(child.master, s.first_screen, 5);
+  Drain(child.master, nullptr, 1, 0.3);
+  auto send = [&](const char* keys) { (void)!write(child.master, keys, std::strlen(keys)); };
   send(s.type_prefix);
-  Drain(session.master, nullptr, 2, 0.3);
+  Drain(child.master, nullptr, 2, 0.3);
   std::vector<size_t> typed, moved;
   for (int i = 0; i < 5; ++i) {
     send(s.type);
-    typed.push_back(Drain(session.master, nullptr, 2, 0.15));
+    typed.push_back(Drain(child.master, nullptr, 2, 0.15));
   }
   send(s.move_prefix);
-  Drain(session.master, nullptr, 2, 1.2);  // vim waits to tell Esc from an escape sequence
+  Drain(child.master, nullptr, 2, 1.2);  // vim waits to tell Esc from an escape sequence
   for (int i = 0; i < 5; ++i) {
     send(s.move);
-    moved.push_back(Drain(session.master, nullptr, 2, 0.15));
+    moved.push_back(Drain(child.master, nullptr, 2, 0.15));
   }
   std::printf("%-6s %-44s median %zu bytes (max %zu)\n", s.name, "one typed character at the end of a line:",
               typed[typed.size() / 2], *std::max_element(typed.begin(), typed.end()));
@@ -156,18 +156,18 @@ void BigFile(const Subject& s, const std::string& dir, const std::string& file) 
   std::vector<double> ms;
   long peak = 0;
   for (int i = 0; i < 9; ++i) {
-    Session session;
-    Spawn(s, dir, file, &session);
-    Drain(session.master, s.first_screen, 5);
-    Drain(session.master, nullptr, 1, 0.2);
+    Child child;
+    Spawn(s, dir, file, &child);
+    Drain(child.master, s.first_screen, 5);
+    Drain(child.master, nullptr, 1, 0.2);
     double t0 = Now();
-    (void)!write(session.master, s.search, std::strlen(s.search));
-    Drain(session.master, s.found, 5);
+    (void)!write(child.master, s.search, std::strlen(s.search));
+    Drain(child.master, s.found, 5);
     ms.push_back((Now() - t0) * 1000);
-    Drain(session.master, nullptr, 1, 0.1);
-    peak = std::max(peak, PeakKb(session.pid));
-    (void)!write(session.master, s.quit, std::strlen(s.quit));
-    Drain(session.master, nullptr, 0.5, 0.2);
+    Drain(child.master, nullptr, 1, 0.1);
+    peak = std::max(peak, PeakKb(child.pid));
+    (void)!write(child.master, s.quit, std::strlen(s.quit));
+    Drain(child.master, nullptr, 0.5, 0.2);
   }
   std::printf("%-6s %-44s median %6.2f ms\n", s.name, "1500 lines, search key to the found line:", Median(ms));
   std::printf("%-6s %-44s %ld KB\n", s.name, "peak memory (VmHWM) with 1500 lines:", peak);

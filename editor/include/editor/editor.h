@@ -110,7 +110,7 @@ void EditorBeep();
 // returns the key. The screen under it comes back.
 uint16_t NoticeBox(const std::vector<std::string>& lines);
 
-// ---- the run (session.cpp) ----
+// ---- the run (run.cpp) ----
 enum class Leave { kStay, kSave, kDiscard };
 struct RunResult {
   Leave leave = Leave::kDiscard;
