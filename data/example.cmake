@@ -8,7 +8,7 @@ set_target_properties(example_adv PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BI
 file(GLOB example_sources CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/example/*.DEF ${CMAKE_CURRENT_LIST_DIR}/example/*.VXR
   ${CMAKE_CURRENT_LIST_DIR}/example/*.MAC ${CMAKE_CURRENT_LIST_DIR}/example/C.DAT
-  ${CMAKE_CURRENT_LIST_DIR}/example/NOTAS.TXT)
+  ${CMAKE_CURRENT_LIST_DIR}/example/NOTAS.TXT ${CMAKE_CURRENT_LIST_DIR}/example/*.REC)
 list(APPEND example_sources ${CMAKE_CURRENT_LIST_DIR}/S.DEF)
 set(example_names)
 set(example_outputs)

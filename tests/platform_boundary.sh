@@ -3,7 +3,7 @@
 # the environment around the virtual PC in platform/.
 set -u
 root=${1:-.}
-dirs="toolkit help environment compiler editor music soundconv fonts converters vidsel outside definitions"
+dirs="toolkit help environment compiler editor music soundconv fonts converters vidsel outside definitions runtime"
 pattern='#include *<(termios\.h|SDL|fstream|filesystem|cstdio|stdio\.h|dirent\.h|fcntl\.h|unistd\.h|sys/)|\b(fopen|getenv|std::ifstream|std::ofstream|printf|std::cout|std::cerr|system|popen)\('
 found=0
 for d in $dirs; do

@@ -1,0 +1,122 @@
+// TESTER: plays the compiled adventure of ADV. Started by the environment
+// with ADV as current directory (F5, Test menu); from a shell, in ADV or in
+// the project directory. Words: a walkthrough file to play, "/S" for a run
+// without screen that prints the transcript, and the environment's mode
+// words QTW / WTQ.
+#include <string>
+#include <vector>
+
+#include "adventure.h"
+#include "game.h"
+#include "pc/cp850.h"
+#include "pc/dos.h"
+#include "pc/exec.h"
+#include "pc/machine.h"
+#include "pc/out.h"
+
+namespace {
+
+// A message the player must see before the run ends: on the machine's
+// screen (the environment waits for a key after a failed run), or printed.
+void Report(const std::string& text) {
+  if (pc::HaveMachine()) {
+    uint8_t* cells = pc::TextMemory();
+    int row = 20, col = 0;
+    for (int c = 0; c < pc::kTextColumns * 5; ++c) {
+      cells[(row * pc::kTextColumns + c) * 2] = ' ';
+      cells[(row * pc::kTextColumns + c) * 2 + 1] = 0x4E;
+    }
+    for (size_t i = 0; i < text.size() && row < pc::kTextRows; ++i) {
+      char ch = text[i];
+      if (ch == '\r') continue;
+      if (ch == '\n' || col >= pc::kTextColumns) {
+        ++row;
+        col = 0;
+        if (ch == '\n') continue;
+        if (row >= pc::kTextRows) break;
+      }
+      cells[(row * pc::kTextColumns + col) * 2] = static_cast<uint8_t>(ch);
+      cells[(row * pc::kTextColumns + col) * 2 + 1] = 0x4E;
+      ++col;
+    }
+    pc::SetCursorPosition(pc::kTextRows - 1, pc::kTextColumns - 1);
+    pc::Idle();
+  } else {
+    pc::Out(text);
+    pc::Out("\n");
+    pc::FlushOut();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> words = pc::dos::CommandWords(argc, argv);
+  std::string walk_name;
+  bool script = false;
+  for (const std::string& w : words) {
+    std::string up = pc::cp850::DosUpper(w);
+    if (up == "QTW" || up == "WTQ") continue;  // both play as the normal mode
+    if (up == "/S" || up == "-S") {
+      script = true;
+      continue;
+    }
+    if (walk_name.empty()) walk_name = w;
+  }
+
+  // The database is in ADV: the current directory when the environment
+  // starts the runtime, or below it when an author runs it in the project.
+  std::string save_dir = "..";
+  if (!pc::dos::FileExists("R.XMP") && pc::dos::FileExists("ADV\\R.XMP")) {
+    save_dir = "";
+  }
+  rt::Walkthrough walk;
+  std::string walk_error;
+  if (!walk_name.empty()) {
+    std::string name = walk_name;
+    if (!pc::dos::FileExists(name) && !save_dir.empty() && pc::dos::FileExists(save_dir + "\\" + name))
+      name = save_dir + "\\" + name;
+    walk_error = rt::LoadWalkthrough(name, &walk);
+  }
+  if (save_dir.empty()) {
+    pc::dos::ChangeDirectory("ADV");
+    save_dir = "..";
+  }
+
+  if (!script && pc::StartMachine()) {
+    // From a shell a walkthrough is a check: it prints, it does not draw.
+    if (!walk_name.empty() && !pc::ErrorsToSink()) {
+      pc::StopMachine();
+      script = true;
+    }
+  } else {
+    script = true;
+  }
+  if (!walk_error.empty()) {
+    Report(walk_error);
+    return 1;
+  }
+  if (script && walk_name.empty()) {
+    Report(rt::Cp("TESTER: sin pantalla sólo se juega un recorrido: TESTER /S <fichero>"));
+    return 1;
+  }
+
+  static rt::Database db;
+  std::string error = rt::LoadDatabase(&db, pc::exec::InstallDirectory());
+  if (!error.empty()) {
+    Report("No se puede jugar la aventura: " + error);
+    return 1;
+  }
+  rt::Game game(&db, save_dir);
+  game.SetHeadless(script);
+  if (!walk_name.empty()) game.UseWalkthrough(&walk, !script);
+  int status = game.Play();
+  if (script) {
+    pc::Out(game.screen().transcript);
+    pc::FlushOut();
+  }
+  if (!game.error().empty()) Report(game.error());
+  if (!game.failure().empty()) Report(game.failure());
+  if (pc::HaveMachine() && status == 0) pc::SetCursorType(0x0607);
+  return status;
+}

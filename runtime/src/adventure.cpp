@@ -1,0 +1,360 @@
+// Loading ADV: every file is read whole, checked field by field, and either
+// accepted or refused with a message naming it; nothing is read past a file.
+//
+//   <n>.XMP        entries: verb, noun, { D4 00 verb noun }, instructions
+//                  (u16 code, per parameter: u8 indirection + value bytes)
+//   <n>.IDX/.PAK   u32 offsets / per text: u16 length, bytes XOR text key
+//   V/N/P.DAT      7-byte words: u8 length 0..5, 5 chars, u8 code
+//   O.DAT          51 bytes: noun, location, weight, u16 attributes, listing
+//   L.DAT          1282 bytes: lit, 8 x (direction, destination), u16 length,
+//                  1263 description bytes
+//   W.DAT          20 x 4 u16: x0, y0, xf, yf (pixels)
+//   F.DAT          9 x (u8 length 0..15, 15 chars)
+#include "adventure.h"
+
+#include <map>
+#include <string_view>
+
+#include "database.h"
+#include "pc/bytes.h"
+#include "pc/dos.h"
+
+namespace rt {
+
+const CommandInfo kCommands[] = {
+#include "command_table.inc"
+};
+const int kCommandCount = static_cast<int>(sizeof(kCommands) / sizeof(kCommands[0]));
+
+namespace {
+
+constexpr uint16_t kCodeLabel = 108;
+constexpr uint16_t kCodeMacro = 183;
+constexpr uint16_t kCodeEndMacro = 184;
+constexpr uint16_t kCodeAlternative = 212;
+constexpr uint16_t kCodeWrite = 276;
+constexpr size_t kObjectBytes = 51;
+constexpr size_t kLocationBytes = 1282;
+constexpr size_t kListingChars = 45;
+constexpr size_t kDescriptionChars = 1263;
+
+bool IsTerminating(uint16_t code) { return code >= 93 && code <= 97; }
+bool IsLabelUse(uint16_t code) {
+  return code == 107 || (code >= 133 && code <= 154) || code == 189 || code == 190;
+}
+
+size_t KindBytes(char kind) {
+  switch (kind) {
+    case '1': case '2': case '5': case '6': case '7': case '8': case '9': return 1;
+    case '3': return 2;
+    case '4': return 6;
+    default: return 0;
+  }
+}
+
+// Parameter kinds of a command: positions 2 and 3 of its signature, then 1.
+char KindOf(const char* sig, int i) {
+  std::string_view s(sig);
+  if (i == 0) return s.size() > 1 ? s[1] : ' ';
+  if (i == 1) return s.size() > 2 ? s[2] : ' ';
+  return '1';
+}
+
+std::string Hex(uint32_t v) {
+  const char* d = "0123456789ABCDEF";
+  std::string s;
+  do {
+    s.insert(s.begin(), d[v & 15]);
+    v >>= 4;
+  } while (v);
+  return s;
+}
+
+uint32_t Mix(uint32_t h, const std::vector<uint8_t>& bytes) {
+  for (uint8_t b : bytes) h = (h ^ b) * 16777619u;
+  return (h ^ static_cast<uint32_t>(bytes.size())) * 16777619u;
+}
+
+struct Loader {
+  Database* db;
+  uint32_t hash = 2166136261u;
+
+  // Reads a whole file; `required` turns a missing one into an error.
+  int Read(const std::string& name, std::vector<uint8_t>* bytes) {
+    int err = pc::dos::ReadFile(name, bytes);
+    if (err == pc::dos::kOk) hash = Mix(hash, *bytes);
+    return err;
+  }
+
+  std::string Texts(const std::string& idx, const std::string& pak, std::vector<std::string>* out,
+                    bool required) {
+    std::vector<uint8_t> index, pack;
+    int e1 = Read(idx, &index);
+    int e2 = Read(pak, &pack);
+    if (e1 == pc::dos::kFileNotFound && e2 == pc::dos::kFileNotFound && !required) return "";
+    if (e1 != pc::dos::kOk) return "No se puede leer " + idx;
+    if (e2 != pc::dos::kOk) return "No se puede leer " + pak;
+    if (index.size() % 4 != 0) return idx + rt::Cp(" dañado: su tamaño no es múltiplo de 4");
+    out->clear();
+    for (size_t k = 0; k < index.size() / 4; ++k) {
+      uint32_t off = pc::GetU32(&index[k * 4]);
+      if (off > pack.size() || pack.size() - off < 2)
+        return pak + rt::Cp(" dañado: el texto ") + std::to_string(k) + " queda fuera del fichero";
+      uint16_t len = pc::GetU16(&pack[off]);
+      if (len > vxk::kMaxTextBytes || pack.size() - off - 2 < len)
+        return pak + rt::Cp(" dañado: el texto ") + std::to_string(k) + " queda fuera del fichero";
+      std::string t(reinterpret_cast<const char*>(&pack[off + 2]), len);
+      vxk::ScrambleText(reinterpret_cast<uint8_t*>(t.data()), t.size());
+      out->push_back(std::move(t));
+    }
+    return "";
+  }
+
+  std::string Words(const std::string& name, std::vector<Word>* out) {
+    std::vector<uint8_t> bytes;
+    if (Read(name, &bytes) != pc::dos::kOk) return "No se encuentra " + name;
+    if (bytes.size() % vxk::kWordRecordBytes != 0)
+      return name + rt::Cp(" dañado: su tamaño no es múltiplo de 7");
+    for (size_t i = 0; i < bytes.size(); i += vxk::kWordRecordBytes) {
+      uint8_t len = bytes[i];
+      if (len > vxk::kWordChars) return name + rt::Cp(" dañado: palabra de más de 5 letras");
+      out->push_back({std::string(reinterpret_cast<const char*>(&bytes[i + 1]), len), bytes[i + 6]});
+    }
+    return "";
+  }
+
+  std::string Objects() {
+    std::vector<uint8_t> bytes;
+    if (Read("O.DAT", &bytes) != pc::dos::kOk) return "No se encuentra O.DAT";
+    if (bytes.size() % kObjectBytes != 0) return rt::Cp("O.DAT dañado: su tamaño no es múltiplo de 51");
+    if (bytes.size() / kObjectBytes > 255) return rt::Cp("O.DAT dañado: más de 255 objetos");
+    pc::ByteReader r(bytes);
+    while (r.remaining() > 0) {
+      Object o;
+      o.noun = r.U8();
+      o.location = r.U8();
+      o.weight = r.U8();
+      o.attributes = r.U16();
+      uint8_t len = r.U8();
+      char chars[kListingChars];
+      r.Bytes(chars, kListingChars);
+      if (len > kListingChars) return rt::Cp("O.DAT dañado: texto del objeto ") + std::to_string(db->objects.size());
+      o.listing.assign(chars, len);
+      db->objects.push_back(std::move(o));
+    }
+    return "";
+  }
+
+  std::string Locations() {
+    std::vector<uint8_t> bytes;
+    if (Read("L.DAT", &bytes) != pc::dos::kOk) return "No se encuentra L.DAT";
+    if (bytes.size() % kLocationBytes != 0) return rt::Cp("L.DAT dañado: su tamaño no es múltiplo de 1282");
+    if (bytes.empty() || bytes.size() / kLocationBytes > 252)
+      return rt::Cp("L.DAT dañado: debe tener de 1 a 252 localidades");
+    pc::ByteReader r(bytes);
+    while (r.remaining() > 0) {
+      Location l;
+      l.lit = r.U8() != 0;
+      for (Exit& e : l.exits) {
+        e.direction = r.U8();
+        e.destination = r.U8();
+      }
+      uint16_t len = r.U16();
+      std::string text(kDescriptionChars, '\0');
+      r.Bytes(text.data(), kDescriptionChars);
+      if (len > kDescriptionChars)
+        return rt::Cp("L.DAT dañado: descripción de la localidad ") + std::to_string(db->locations.size());
+      text.resize(len);
+      l.description = std::move(text);
+      db->locations.push_back(std::move(l));
+    }
+    return "";
+  }
+
+  std::string Windows() {
+    std::vector<uint8_t> bytes;
+    int err = Read("W.DAT", &bytes);
+    if (err == pc::dos::kFileNotFound) return "";  // the editor's defaults
+    if (err != pc::dos::kOk) return "No se puede leer W.DAT";
+    if (bytes.size() != kWindows * 8) return rt::Cp("W.DAT dañado: debe tener 160 bytes");
+    pc::ByteReader r(bytes);
+    for (PixelWindow& w : db->windows) {
+      w.x0 = r.U16();
+      w.y0 = r.U16();
+      w.xf = r.U16();
+      w.yf = r.U16();
+      if (w.x0 > 639 || w.xf > 639 || w.y0 > 479 || w.yf > 479 || w.xf < w.x0 || w.yf < w.y0)
+        return rt::Cp("W.DAT dañado: ventana fuera de la pantalla");
+    }
+    return "";
+  }
+
+  std::string FunctionKeys() {
+    std::vector<uint8_t> bytes;
+    int err = Read("F.DAT", &bytes);
+    if (err == pc::dos::kFileNotFound) return "";
+    if (err != pc::dos::kOk) return "No se puede leer F.DAT";
+    if (bytes.size() != kFunctionKeys * 16) return rt::Cp("F.DAT dañado: debe tener 144 bytes");
+    for (int k = 0; k < kFunctionKeys; ++k) {
+      uint8_t len = bytes[k * 16];
+      if (len > 15) return rt::Cp("F.DAT dañado: texto de F") + std::to_string(k + 1);
+      db->function_keys[k].assign(reinterpret_cast<const char*>(&bytes[k * 16 + 1]), len);
+    }
+    return "";
+  }
+};
+
+// Checks a process against the rest of the database once loaded: every
+// WRITE names an existing text.
+std::string CheckTexts(const Process& p, const std::string& pak) {
+  for (const Instr& in : p.code)
+    if (in.code == kCodeWrite && in.p[0].value >= p.texts.size())
+      return p.file + ": el texto " + std::to_string(in.p[0].value) + rt::Cp(" no está en ") + pak +
+             " (compile de nuevo la aventura)";
+  return "";
+}
+
+}  // namespace
+
+std::string DecodeProcess(const std::vector<uint8_t>& bytes, Process* out) {
+  const std::string& f = out->file;
+  size_t pos = 0;
+  auto at = [&](size_t p) { return " en el byte " + std::to_string(p) + " (" + Hex(static_cast<uint32_t>(p)) + "h)"; };
+  std::map<std::pair<int, std::string>, int32_t> labels;  // (scope, name) -> instruction
+  std::vector<int> scope_of;
+  int scope = 0, scopes = 0;
+  while (pos < bytes.size()) {
+    if (bytes.size() - pos < 2) return f + rt::Cp(" dañado: entrada incompleta") + at(pos);
+    Entry e;
+    e.headers.push_back({bytes[pos], bytes[pos + 1]});
+    pos += 2;
+    while (bytes.size() - pos >= 4 && pc::GetU16(&bytes[pos]) == kCodeAlternative) {
+      e.headers.push_back({bytes[pos + 2], bytes[pos + 3]});
+      pos += 4;
+    }
+    e.first = static_cast<uint32_t>(out->code.size());
+    uint16_t entry_number = static_cast<uint16_t>(out->entries.size());
+    out->entries.push_back(std::move(e));
+    for (;;) {
+      if (bytes.size() - pos < 2) return f + rt::Cp(" dañado: la entrada ") + std::to_string(entry_number) + " no termina";
+      Instr in;
+      in.offset = static_cast<uint32_t>(pos);
+      in.entry = entry_number;
+      in.code = pc::GetU16(&bytes[pos]);
+      pos += 2;
+      if (in.code >= kCommandCount || in.code == kCodeAlternative)
+        return f + rt::Cp(" dañado: instrucción desconocida ") + std::to_string(in.code) + at(in.offset);
+      const char* sig = kCommands[in.code].signature;
+      int n = (sig[0] >= '0' && sig[0] <= '3') ? sig[0] - '0' : 0;
+      if (in.code == kCodeWrite) n = 1;
+      in.count = static_cast<uint8_t>(n);
+      for (int i = 0; i < n; ++i) {
+        char kind = in.code == kCodeWrite ? '3' : KindOf(sig, i);
+        size_t need = 1 + KindBytes(kind);
+        if (bytes.size() - pos < need) return f + rt::Cp(" dañado: instrucción incompleta") + at(in.offset);
+        in.p[i].indirect = bytes[pos];
+        if (in.p[i].indirect > 1) return f + rt::Cp(" dañado: indirección no válida") + at(pos);
+        if (kind == '4') {
+          uint8_t len = bytes[pos + 1];
+          std::string name(reinterpret_cast<const char*>(&bytes[pos + 2]), std::min<uint8_t>(len, 5));
+          in.p[i].value = static_cast<uint16_t>(out->names.size());
+          out->names.push_back(name);
+        } else if (kind == '3') {
+          in.p[i].value = pc::GetU16(&bytes[pos + 1]);
+        } else if (need == 2) {
+          in.p[i].value = bytes[pos + 1];
+        }
+        pos += need;
+      }
+      if (in.code == kCodeMacro) {
+        if (scope != 0) return f + rt::Cp(" dañado: macro dentro de otra macro") + at(in.offset);
+        scope = ++scopes;
+      }
+      scope_of.push_back(scope);
+      if (in.code == kCodeLabel) {
+        auto key = std::make_pair(scope, out->names[in.p[0].value]);
+        if (labels.count(key)) return f + rt::Cp(" dañado: etiqueta repetida «") + key.second + rt::Cp("»") + at(in.offset);
+        labels[key] = static_cast<int32_t>(out->code.size());
+      }
+      if (in.code == kCodeEndMacro) {
+        if (scope == 0) return f + rt::Cp(" dañado: fin de macro sin macro") + at(in.offset);
+        scope = 0;
+      }
+      out->code.push_back(in);
+      if (IsTerminating(in.code)) {
+        if (scope != 0) return f + rt::Cp(" dañado: macro sin final") + at(in.offset);
+        break;
+      }
+    }
+  }
+  for (size_t i = 0; i < out->code.size(); ++i) {
+    Instr& in = out->code[i];
+    if (!IsLabelUse(in.code)) continue;
+    auto it = labels.find({scope_of[i], out->names[in.p[0].value]});
+    if (it == labels.end())
+      return f + rt::Cp(": la etiqueta «") + out->names[in.p[0].value] + rt::Cp("» no está en el proceso") + at(in.offset);
+    in.target = it->second;
+  }
+  return "";
+}
+
+std::string LoadDatabase(Database* db, const std::string& kit_dir) {
+  Loader ld{db};
+  std::string err;
+  if (!(err = ld.Words("V.DAT", &db->verbs)).empty()) return err;
+  if (!(err = ld.Words("N.DAT", &db->nouns)).empty()) return err;
+  if (!(err = ld.Words("P.DAT", &db->preps)).empty()) return err;
+  if (!(err = ld.Objects()).empty()) return err;
+  if (!(err = ld.Locations()).empty()) return err;
+  if (!(err = ld.Windows()).empty()) return err;
+  if (!(err = ld.FunctionKeys()).empty()) return err;
+  if (!(err = ld.Texts("M.IDX", "M.PAK", &db->messages, false)).empty()) return err;
+  if (!(err = ld.Texts("O.IDX", "O.PAK", &db->object_texts, false)).empty()) return err;
+  if (pc::dos::FileExists("S.IDX") || pc::dos::FileExists("S.PAK")) {
+    if (!(err = ld.Texts("S.IDX", "S.PAK", &db->system_messages, true)).empty()) return err;
+  } else if (!kit_dir.empty()) {
+    if (!(err = ld.Texts(kit_dir + "/ADV/S.IDX", kit_dir + "/ADV/S.PAK", &db->system_messages, false)).empty())
+      return err;
+  }
+  for (const Location& l : db->locations)
+    for (const Exit& e : l.exits)
+      if (e.direction != 255 && e.destination >= db->locations.size())
+        return "L.DAT: una salida lleva a la localidad " + std::to_string(e.destination) + ", que no existe";
+  for (size_t i = 0; i < db->objects.size(); ++i) {
+    uint8_t at = db->objects[i].location;
+    if (at < kNotCreated && at >= db->locations.size() && at >= db->objects.size())
+      return "O.DAT: el objeto " + std::to_string(i) + " empieza en la localidad " + std::to_string(at) +
+             ", que no existe";
+  }
+
+  pc::dos::FindData found;
+  std::vector<std::string> names;
+  for (int e = pc::dos::FindFirst("*.XMP", 0, &found); e == pc::dos::kOk; e = pc::dos::FindNext(&found))
+    names.push_back(found.name);
+  for (const std::string& name : names) {
+    std::string stem = name.substr(0, name.find('.'));
+    int number = -1;
+    if (stem == "R") number = kResponseProcess;
+    else if (stem == "I") number = kInputProcess;
+    else if (!stem.empty() && stem.size() <= 3 && stem.find_first_not_of("0123456789") == std::string::npos)
+      number = std::stoi(stem);
+    if (number < 0 || number > 255 || (number == kResponseProcess && stem != "R") ||
+        (number == kInputProcess && stem != "I"))
+      continue;  // not a process the runtime can run (0.XMP, 64.XMP, names)
+    auto p = std::make_unique<Process>();
+    p->file = name;
+    std::vector<uint8_t> bytes;
+    if (ld.Read(name, &bytes) != pc::dos::kOk) return "No se puede leer " + name;
+    if (!(err = DecodeProcess(bytes, p.get())).empty()) return err;
+    std::string stem_texts = std::to_string(number);
+    if (!(err = ld.Texts(stem_texts + ".IDX", stem_texts + ".PAK", &p->texts, false)).empty()) return err;
+    if (!(err = CheckTexts(*p, stem_texts + ".PAK")).empty()) return err;
+    db->processes[number] = std::move(p);
+  }
+  if (!db->processes[kResponseProcess])
+    return "No se encuentra R.XMP: compile la aventura (F9) antes de probarla";
+  db->signature = ld.hash;
+  return "";
+}
+
+}  // namespace rt

@@ -1,0 +1,121 @@
+// The compiled adventure as the runtime holds it: everything the compiler and
+// the definitions compiler wrote into ADV, checked and decoded once at start.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+constexpr int kProcessCount = 256;
+constexpr int kResponseProcess = 0;  // R.XMP, texts in 0.IDX/0.PAK
+constexpr int kInputProcess = 64;    // I.XMP, texts in 64.IDX/64.PAK
+constexpr int kAfterOrderProcess = 2;
+constexpr int kStartProcess = 255;
+constexpr int kWindows = 20;
+constexpr int kFunctionKeys = 9;
+constexpr int kExits = 8;
+constexpr uint8_t kAny = 255;  // "*" in an entry header, "no word" in a flag
+
+constexpr uint8_t kNotCreated = 252;
+constexpr uint8_t kWorn = 253;
+constexpr uint8_t kCarried = 254;
+
+// Object attribute bits the runtime itself looks at.
+constexpr uint16_t kAttrLight = 1u << 0;
+constexpr uint16_t kAttrContainer = 1u << 1;
+constexpr uint16_t kAttrWearable = 1u << 2;
+
+struct Param {
+  uint8_t indirect = 0;
+  uint16_t value = 0;  // kind 4: index into Process::names
+};
+
+struct Instr {
+  uint16_t code = 0;
+  uint8_t count = 0;
+  Param p[3];
+  int32_t target = -1;  // label commands: index of the label's instruction
+  uint32_t offset = 0;  // byte offset in the .XMP, for run-time reports
+  uint16_t entry = 0;   // entry the instruction belongs to
+};
+
+struct Header {
+  uint8_t verb = kAny, noun = kAny;
+};
+
+struct Entry {
+  std::vector<Header> headers;
+  uint32_t first = 0;  // first instruction
+};
+
+struct Process {
+  std::string file;  // "R.XMP", "12.XMP"
+  std::vector<Instr> code;
+  std::vector<Entry> entries;
+  std::vector<std::string> names;  // kind-4 parameters (labels, macros)
+  std::vector<std::string> texts;  // WRITE texts, already unscrambled
+};
+
+struct Word {
+  std::string text;  // folded, at most 5 characters
+  uint8_t code = 0;
+};
+
+struct Object {
+  uint8_t noun = kAny;
+  uint8_t location = kNotCreated;
+  uint8_t weight = 0;
+  uint16_t attributes = 0;
+  std::string listing;
+};
+
+struct Exit {
+  uint8_t direction = 255, destination = 255;
+};
+
+struct Location {
+  bool lit = true;
+  std::array<Exit, kExits> exits;
+  std::string description;
+};
+
+struct PixelWindow {
+  uint16_t x0 = 0, y0 = 0, xf = 319, yf = 199;
+};
+
+struct Database {
+  std::array<std::unique_ptr<Process>, kProcessCount> processes;
+  std::vector<Word> verbs, nouns, preps;
+  std::vector<Object> objects;
+  std::vector<Location> locations;
+  std::vector<std::string> messages, object_texts, system_messages;
+  std::array<PixelWindow, kWindows> windows;
+  std::array<std::string, kFunctionKeys> function_keys;
+  uint32_t signature = 0;  // of every file read; ties a save to its adventure
+};
+
+// Reads the database from the current directory (ADV). Answers "" or a
+// Spanish message naming the file that is missing, damaged or inconsistent.
+// `kit_dir` is where the kit's own S.IDX/S.PAK are found when ADV has none.
+std::string LoadDatabase(Database* db, const std::string& kit_dir);
+
+// Decodes one compiled process; answers "" or the message. Exposed for the
+// loader's fuzz target.
+std::string DecodeProcess(const std::vector<uint8_t>& bytes, Process* out);
+
+// Text written in the sources (UTF-8) as the kit's code page (CP850).
+std::string Cp(std::string_view utf8);
+
+// Command names and signatures in code order (from the kit's command table).
+struct CommandInfo {
+  const char* name;
+  const char* signature;
+};
+extern const CommandInfo kCommands[];
+extern const int kCommandCount;
+
+}  // namespace rt

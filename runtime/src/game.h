@@ -1,0 +1,190 @@
+// A game in play: the state an adventure changes, the processes that change
+// it, the turn loop, the player's input and walkthroughs. The execution model
+// is written down in runtime/README.md and the help page "Cómo se ejecuta una
+// aventura".
+#pragma once
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "adventure.h"
+#include "parser.h"
+#include "screen.h"
+
+namespace rt {
+
+// System flags: 0-63 belong to the runtime.
+enum SystemFlag : uint8_t {
+  kFlagDark = 0,       // 1 while the player's location is dark
+  kFlagCarried = 1,    // objects carried in the hands
+  kFlagScore = 30,
+  kFlagMaxScore = 31,  // what pscore counts as 100%
+  kFlagVerb = 33,
+  kFlagNoun = 34,
+  kFlagPrep = 35,
+  kFlagNoun2 = 36,
+  kFlagLocation = 37,  // the player's location
+  kFlagTurns = 38,     // 16 bits: 38 low, 39 high
+  kFlagKey = 40,       // code of the last key read
+  kFlagObject = 41,    // object referred to by the order (whato), 255 none
+  kFlagMacro = 255,    // the value of the running macro call
+};
+
+constexpr int kStacks = 4;
+constexpr int kStackDepth = 32;
+constexpr int kQueueLength = 32;
+constexpr int kCallDepth = 64;
+// Instructions run without the player being asked anything before the run
+// counts as stuck (a loop that never ends, a macro that never returns).
+constexpr uint64_t kStuckInstructions = 50'000'000;
+
+struct State {
+  std::array<uint8_t, 256> flags{};
+  std::vector<uint8_t> object_location, object_weight;
+  std::vector<uint16_t> object_attributes;
+  std::vector<uint8_t> location_lit;
+  std::vector<std::array<Exit, kExits>> exits;
+  std::array<std::vector<uint8_t>, kStacks> stacks, queues;
+  std::array<std::bitset<256>, kStacks> sets;
+  uint16_t indicators = 0;
+  uint8_t max_objects = 255, max_weight = 255;
+};
+
+// Media and device state that commands set and conditions read; nothing is
+// drawn or played by this runtime.
+struct Media {
+  uint16_t picture = 0, music = 0, sound = 0, anim = 0, tempo = 0;
+  bool picture_shown = false, music_playing = false, loop_music = false, sounds_on = true;
+  uint8_t font = 0, video_mode = 0, volume = 99, border = 0;
+  std::array<uint16_t, kStacks> icons{};
+  std::array<bool, kStacks> icon_loaded{};
+  bool cursor = true, mouse = false, trace = false, transcript_on = false;
+};
+
+enum class Stop { kNone, kEnd, kRestart, kExit, kError };
+
+// Where orders come from besides the keyboard.
+struct Walkthrough {
+  struct Line {
+    int number;
+    char kind;  // 'o' order, '?' must contain, '!' must not contain
+    std::string text;
+  };
+  std::vector<Line> lines;
+  size_t next = 0;
+  std::string file;
+};
+// Reads a walkthrough file; "" or the message.
+std::string LoadWalkthrough(const std::string& dos_name, Walkthrough* out);
+
+class Game {
+ public:
+  Game(const Database* db, const std::string& save_dir);
+  // Plays until the adventure ends; answers the exit status (0, or 1 after a
+  // run-time error or a missed expectation).
+  int Play();
+  void UseWalkthrough(Walkthrough* w, bool keep_playing) {
+    walk_ = w;
+    keep_playing_ = keep_playing;
+  }
+  // Without a machine (a script): key waits answer at once and the walkthrough
+  // is the only source of orders.
+  void SetHeadless(bool on) { headless_ = on; }
+
+  // For tests and the benchmark: run one process as the turn loop would.
+  void Reset();
+  void RunProcess(int n);
+  State& state() { return st_; }
+  Screen& screen() { return screen_; }
+  Media& media() { return media_; }
+  Stop stop() const { return stop_; }
+  const std::string& error() const { return error_; }
+  const std::string& failure() const { return failure_; }
+  uint64_t executed() const { return executed_; }
+  Parser& parser() { return parser_; }
+  // A saved game: the bytes of the current state, and a check-then-restore.
+  std::vector<uint8_t> Serialize() const;
+  bool Deserialize(const std::vector<uint8_t>& bytes);
+
+ private:
+  struct Frame;
+  bool RunEntries(int n);
+  bool Exec(const Process& p, uint32_t pc, int depth);
+  bool Fail(const Process& p, const Instr& in, const std::string& why);
+
+  // Objects, locations and words.
+  uint8_t Loc() const { return st_.flags[kFlagLocation]; }
+  bool Present(int obj) const;
+  bool Dark() const;
+  int Carried() const;
+  int WeightOf(int obj, int depth = 0) const;
+  int CarriedWeight() const;
+  int ObjectOfNoun(uint8_t noun, bool prefer_present) const;
+  void Sync();
+  std::string WordFor(const std::vector<Word>& list, uint8_t code) const;
+
+  // Output.
+  std::string SysText(int n) const;
+  void Sys(int n, int object = -1);
+  void SysWith(int n, const std::string& fill);
+  static std::string JoinList(const std::vector<std::string>& items);
+  void Msg(const std::vector<std::string>& table, int n, const std::string& what);
+  void Print(std::string_view text) { screen_.Write(text); }
+  void PrintNumber(int v) { screen_.Write(std::to_string(v)); }
+  void Describe(int loc);
+  void ListObjects(int where, bool lead);
+  void Inventory();
+  void Exits();
+
+  // Player actions shared by get/autog etc.: answer whether it worked.
+  bool DoGet(int obj);
+  bool DoDrop(int obj);
+  bool DoWear(int obj);
+  bool DoRemove(int obj);
+
+  // Input.
+  uint16_t WaitKey(int timeout_ticks = 0);
+  std::string ReadLine(bool is_order);
+  bool AskYes(int sysmess);
+  void ReadOrderLine();
+  bool NextOrder();
+  void CheckExpectations();
+  void SaveGame();
+  void LoadGame();
+
+  const Database* db_;
+  std::string save_dir_;
+  State st_;
+  State ram_save_;
+  bool have_ram_save_ = false;
+  Media media_;
+  Screen screen_;
+  Parser parser_;
+  Walkthrough* walk_ = nullptr;
+  bool keep_playing_ = false;
+  bool headless_ = false;
+  Stop stop_ = Stop::kNone;
+  std::string error_, failure_;
+  uint64_t executed_ = 0, budget_start_ = 0;
+  int input_window_ = 0;
+  int prompt_ = 2;
+  uint8_t timeout_seconds_ = 0, timeout_options_ = 0;
+  bool timed_out_ = false;
+  uint32_t timer_end_ = 0;
+  bool timer_running_ = false;
+  std::array<std::pair<int, int>, kStacks> saved_at_{};
+  int speed_ms_ = 0;
+  bool doall_ = false;
+  std::string line_;          // the player's last line, as typed
+  bool line_read_ = false;    // input ran in this turn
+  size_t mark_ = 0;           // transcript position of the last order
+  std::string last_order_;
+  std::string typed_;  // typed before a timeout, offered again
+  uint16_t last_key_ = 0;
+  int depth_ = 0;
+};
+
+}  // namespace rt

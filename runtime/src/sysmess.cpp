@@ -1,0 +1,33 @@
+#include "sysmess.h"
+
+#include <array>
+
+#include "adventure.h"
+#include "pc/cp850.h"
+
+namespace rt {
+
+namespace {
+
+const char* const kDefaults[] = {
+#include "system_messages.inc"
+};
+constexpr int kDefaultCount = static_cast<int>(sizeof(kDefaults) / sizeof(kDefaults[0]));
+static_assert(kDefaultCount == kSysEnd, "data/S.DEF and the runtime's list differ");
+
+}  // namespace
+
+std::string Cp(std::string_view utf8) {
+  std::string out;
+  pc::cp850::FromUtf8(utf8, &out);
+  return out;
+}
+
+std::string DefaultSystemMessage(int n) {
+  if (n < 0 || n >= kDefaultCount) return "";
+  std::string out;
+  pc::cp850::FromUtf8(kDefaults[n], &out);
+  return out;
+}
+
+}  // namespace rt
