@@ -33,10 +33,6 @@ constexpr uint16_t kCodeMacro = 183;
 constexpr uint16_t kCodeEndMacro = 184;
 constexpr uint16_t kCodeAlternative = 212;
 constexpr uint16_t kCodeWrite = 276;
-constexpr size_t kObjectBytes = 51;
-constexpr size_t kLocationBytes = 1282;
-constexpr size_t kListingChars = 45;
-constexpr size_t kDescriptionChars = 1263;
 
 bool IsTerminating(uint16_t code) { return code >= 93 && code <= 97; }
 bool IsLabelUse(uint16_t code) {
@@ -86,89 +82,39 @@ struct Loader {
     return err;
   }
 
-  std::string Texts(const std::string& idx, const std::string& pak, std::vector<std::string>* out,
-                    bool required) {
+  // A text index/pack pair "<stem>.IDX"/"<stem>.PAK"; a process without
+  // texts has neither, and the adventure's own M and O pairs may be absent.
+  std::string Texts(const std::string& stem, std::vector<std::string>* out, bool required) {
     std::vector<uint8_t> index, pack;
-    int e1 = Read(idx, &index);
-    int e2 = Read(pak, &pack);
+    int e1 = Read(stem + ".IDX", &index);
+    int e2 = Read(stem + ".PAK", &pack);
     if (e1 == pc::dos::kFileNotFound && e2 == pc::dos::kFileNotFound && !required) return "";
-    if (e1 != pc::dos::kOk) return "No se puede leer " + idx;
-    if (e2 != pc::dos::kOk) return "No se puede leer " + pak;
-    if (index.size() % 4 != 0) return idx + rt::Cp(" dañado: su tamaño no es múltiplo de 4");
-    out->clear();
-    for (size_t k = 0; k < index.size() / 4; ++k) {
-      uint32_t off = pc::GetU32(&index[k * 4]);
-      if (off > pack.size() || pack.size() - off < 2)
-        return pak + rt::Cp(" dañado: el texto ") + std::to_string(k) + " queda fuera del fichero";
-      uint16_t len = pc::GetU16(&pack[off]);
-      if (len > vxk::kMaxTextBytes || pack.size() - off - 2 < len)
-        return pak + rt::Cp(" dañado: el texto ") + std::to_string(k) + " queda fuera del fichero";
-      std::string t(reinterpret_cast<const char*>(&pack[off + 2]), len);
-      vxk::ScrambleText(reinterpret_cast<uint8_t*>(t.data()), t.size());
-      out->push_back(std::move(t));
-    }
-    return "";
+    if (e1 != pc::dos::kOk) return rt::Cp("No se puede leer ") + stem + ".IDX";
+    if (e2 != pc::dos::kOk) return rt::Cp("No se puede leer ") + stem + ".PAK";
+    return defs::ReadTexts(index, pack, stem, out);
   }
 
   std::string Words(const std::string& name, std::vector<Word>* out) {
     std::vector<uint8_t> bytes;
     if (Read(name, &bytes) != pc::dos::kOk) return "No se encuentra " + name;
-    if (bytes.size() % vxk::kWordRecordBytes != 0)
-      return name + rt::Cp(" dañado: su tamaño no es múltiplo de 7");
-    for (size_t i = 0; i < bytes.size(); i += vxk::kWordRecordBytes) {
-      uint8_t len = bytes[i];
-      if (len > vxk::kWordChars) return name + rt::Cp(" dañado: palabra de más de 5 letras");
-      out->push_back({std::string(reinterpret_cast<const char*>(&bytes[i + 1]), len), bytes[i + 6]});
-    }
-    return "";
+    return defs::ReadWordList(bytes, name, out);
   }
 
   std::string Objects() {
     std::vector<uint8_t> bytes;
     if (Read("O.DAT", &bytes) != pc::dos::kOk) return "No se encuentra O.DAT";
-    if (bytes.size() % kObjectBytes != 0) return rt::Cp("O.DAT dañado: su tamaño no es múltiplo de 51");
-    if (bytes.size() / kObjectBytes > 255) return rt::Cp("O.DAT dañado: más de 255 objetos");
-    pc::ByteReader r(bytes);
-    while (r.remaining() > 0) {
-      Object o;
-      o.noun = r.U8();
-      o.location = r.U8();
-      o.weight = r.U8();
-      o.attributes = r.U16();
-      uint8_t len = r.U8();
-      char chars[kListingChars];
-      r.Bytes(chars, kListingChars);
-      if (len > kListingChars) return rt::Cp("O.DAT dañado: texto del objeto ") + std::to_string(db->objects.size());
-      o.listing.assign(chars, len);
-      db->objects.push_back(std::move(o));
-    }
-    return "";
+    std::string err = defs::ReadObjects(bytes, "O.DAT", &db->objects);
+    if (err.empty() && db->objects.size() > defs::kMaxObjects) return rt::Cp("O.DAT: más de 255 objetos");
+    return err;
   }
 
   std::string Locations() {
     std::vector<uint8_t> bytes;
     if (Read("L.DAT", &bytes) != pc::dos::kOk) return "No se encuentra L.DAT";
-    if (bytes.size() % kLocationBytes != 0) return rt::Cp("L.DAT dañado: su tamaño no es múltiplo de 1282");
-    if (bytes.empty() || bytes.size() / kLocationBytes > 252)
-      return rt::Cp("L.DAT dañado: debe tener de 1 a 252 localidades");
-    pc::ByteReader r(bytes);
-    while (r.remaining() > 0) {
-      Location l;
-      l.lit = r.U8() != 0;
-      for (Exit& e : l.exits) {
-        e.direction = r.U8();
-        e.destination = r.U8();
-      }
-      uint16_t len = r.U16();
-      std::string text(kDescriptionChars, '\0');
-      r.Bytes(text.data(), kDescriptionChars);
-      if (len > kDescriptionChars)
-        return rt::Cp("L.DAT dañado: descripción de la localidad ") + std::to_string(db->locations.size());
-      text.resize(len);
-      l.description = std::move(text);
-      db->locations.push_back(std::move(l));
-    }
-    return "";
+    std::string err = defs::ReadLocations(bytes, "L.DAT", &db->locations);
+    if (err.empty() && (db->locations.empty() || db->locations.size() > defs::kMaxLocations))
+      return rt::Cp("L.DAT: debe tener de 1 a 252 localidades");
+    return err;
   }
 
   std::string Windows() {
@@ -308,13 +254,12 @@ std::string LoadDatabase(Database* db, const std::string& kit_dir) {
   if (!(err = ld.Locations()).empty()) return err;
   if (!(err = ld.Windows()).empty()) return err;
   if (!(err = ld.FunctionKeys()).empty()) return err;
-  if (!(err = ld.Texts("M.IDX", "M.PAK", &db->messages, false)).empty()) return err;
-  if (!(err = ld.Texts("O.IDX", "O.PAK", &db->object_texts, false)).empty()) return err;
+  if (!(err = ld.Texts("M", &db->messages, false)).empty()) return err;
+  if (!(err = ld.Texts("O", &db->object_texts, false)).empty()) return err;
   if (pc::dos::FileExists("S.IDX") || pc::dos::FileExists("S.PAK")) {
-    if (!(err = ld.Texts("S.IDX", "S.PAK", &db->system_messages, true)).empty()) return err;
+    if (!(err = ld.Texts("S", &db->system_messages, true)).empty()) return err;
   } else if (!kit_dir.empty()) {
-    if (!(err = ld.Texts(kit_dir + "/ADV/S.IDX", kit_dir + "/ADV/S.PAK", &db->system_messages, false)).empty())
-      return err;
+    if (!(err = ld.Texts(kit_dir + "/ADV/S", &db->system_messages, false)).empty()) return err;
   }
   for (const Location& l : db->locations)
     for (const Exit& e : l.exits)
@@ -347,7 +292,7 @@ std::string LoadDatabase(Database* db, const std::string& kit_dir) {
     if (ld.Read(name, &bytes) != pc::dos::kOk) return "No se puede leer " + name;
     if (!(err = DecodeProcess(bytes, p.get())).empty()) return err;
     std::string stem_texts = std::to_string(number);
-    if (!(err = ld.Texts(stem_texts + ".IDX", stem_texts + ".PAK", &p->texts, false)).empty()) return err;
+    if (!(err = ld.Texts(stem_texts, &p->texts, false)).empty()) return err;
     if (!(err = CheckTexts(*p, stem_texts + ".PAK")).empty()) return err;
     db->processes[number] = std::move(p);
   }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records.h"
+
 namespace rt {
 
 constexpr int kProcessCount = 256;
@@ -20,14 +22,12 @@ constexpr int kFunctionKeys = 9;
 constexpr int kExits = 8;
 constexpr uint8_t kAny = 255;  // "*" in an entry header, "no word" in a flag
 
-constexpr uint8_t kNotCreated = 252;
-constexpr uint8_t kWorn = 253;
-constexpr uint8_t kCarried = 254;
-
-// Object attribute bits the runtime itself looks at.
-constexpr uint16_t kAttrLight = 1u << 0;
-constexpr uint16_t kAttrContainer = 1u << 1;
-constexpr uint16_t kAttrWearable = 1u << 2;
+using defs::kNotCreated;
+using defs::kWorn;
+using defs::kCarried;
+using defs::kAttrLight;
+using defs::kAttrContainer;
+using defs::kAttrWearable;
 
 struct Param {
   uint8_t indirect = 0;
@@ -60,28 +60,11 @@ struct Process {
   std::vector<std::string> texts;  // WRITE texts, already unscrambled
 };
 
-struct Word {
-  std::string text;  // folded, at most 5 characters
-  uint8_t code = 0;
-};
-
-struct Object {
-  uint8_t noun = kAny;
-  uint8_t location = kNotCreated;
-  uint8_t weight = 0;
-  uint16_t attributes = 0;
-  std::string listing;
-};
-
-struct Exit {
-  uint8_t direction = 255, destination = 255;
-};
-
-struct Location {
-  bool lit = true;
-  std::array<Exit, kExits> exits;
-  std::string description;
-};
+// Words, objects and locations as the definitions library reads them.
+using Word = defs::Word;
+using Object = defs::Object;
+using Exit = defs::Exit;
+using Location = defs::Location;
 
 struct PixelWindow {
   uint16_t x0 = 0, y0 = 0, xf = 319, yf = 199;

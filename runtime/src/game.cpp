@@ -39,7 +39,7 @@ void Game::Reset() {
   st_.location_lit.resize(nl);
   st_.exits.resize(nl);
   for (size_t i = 0; i < nl; ++i) {
-    st_.location_lit[i] = db_->locations[i].lit;
+    st_.location_lit[i] = db_->locations[i].lit();
     st_.exits[i] = db_->locations[i].exits;
   }
   for (uint8_t f : {kFlagVerb, kFlagNoun, kFlagPrep, kFlagNoun2, kFlagObject}) st_.flags[f] = kAny;

@@ -13,7 +13,7 @@ const char* const kDefaults[] = {
 #include "system_messages.inc"
 };
 constexpr int kDefaultCount = static_cast<int>(sizeof(kDefaults) / sizeof(kDefaults[0]));
-static_assert(kDefaultCount == kSysEnd, "data/S.DEF and the runtime's list differ");
+static_assert(kDefaultCount == defs::kSystemMessages, "data/S.DEF and the runtime's list differ");
 
 }  // namespace
 
