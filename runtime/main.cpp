@@ -67,7 +67,9 @@ int main(int argc, char** argv) {
   // The database is in ADV: the current directory when the environment
   // starts the runtime, or below it when an author runs it in the project.
   std::string save_dir = "..";
-  if (!pc::dos::FileExists("R.XMP") && pc::dos::FileExists("ADV\\R.XMP")) {
+  uint8_t attributes = 0;
+  if (!pc::dos::FileExists("R.XMP") && pc::dos::GetAttributes("ADV", &attributes) == pc::dos::kOk &&
+      (attributes & pc::dos::kDirectory)) {
     save_dir = "";
   }
   rt::Walkthrough walk;

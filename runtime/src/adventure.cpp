@@ -245,6 +245,7 @@ std::string DecodeProcess(const std::vector<uint8_t>& bytes, Process* out) {
 }
 
 std::string LoadDatabase(Database* db, const std::string& kit_dir) {
+  *db = Database{};
   Loader ld{db};
   std::string err;
   if (!(err = ld.Words("V.DAT", &db->verbs)).empty()) return err;
@@ -265,11 +266,18 @@ std::string LoadDatabase(Database* db, const std::string& kit_dir) {
     for (const Exit& e : l.exits)
       if (e.direction != 255 && e.destination >= db->locations.size())
         return "L.DAT: una salida lleva a la localidad " + std::to_string(e.destination) + ", que no existe";
+  // Contents of a container lie at the location numbered as the container,
+  // so a container's number must not be a location's.
   for (size_t i = 0; i < db->objects.size(); ++i) {
     uint8_t at = db->objects[i].location;
-    if (at < kNotCreated && at >= db->locations.size() && at >= db->objects.size())
-      return "O.DAT: el objeto " + std::to_string(i) + " empieza en la localidad " + std::to_string(at) +
-             ", que no existe";
+    if ((db->objects[i].attributes & kAttrContainer) && i < db->locations.size())
+      return "O.DAT: el recipiente " + std::to_string(i) +
+             rt::Cp(" tiene el número de una localidad; dele un número de objeto mayor que ") +
+             std::to_string(db->locations.size() - 1);
+    if (at < kNotCreated && at >= db->locations.size() &&
+        (at >= db->objects.size() || !(db->objects[at].attributes & kAttrContainer)))
+      return "O.DAT: el objeto " + std::to_string(i) + " empieza en " + std::to_string(at) +
+             rt::Cp(", que no es una localidad ni un recipiente");
   }
 
   pc::dos::FindData found;

@@ -76,8 +76,8 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
   };
   for (;;) {
     const Instr& in = p.code[pc];
-    if (++executed_ - budget_start_ > kStuckInstructions) {
-      Fail(p, in, "la aventura no ha pedido nada al jugador en " + std::to_string(kStuckInstructions) +
+    if (++executed_ - budget_start_ > stuck_limit_) {
+      Fail(p, in, "la aventura no ha pedido nada al jugador en " + std::to_string(stuck_limit_) +
                       rt::Cp(" instrucciones (¿un bucle o una macro que no termina?)"));
       return leave(false);
     }
@@ -301,6 +301,10 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
         COND(yes);
       }
       case 103: {
+        if (depth_ >= kCallDepth) {
+          Fail(p, in, rt::Cp("demasiados procesos anidados (más de ") + std::to_string(kCallDepth) + ")");
+          return leave(false);
+        }
         RunEntries(fa);
         if (stop_ != Stop::kNone) return leave(false);
         break;

@@ -27,6 +27,8 @@ Game::Game(const Database* db, const std::string& save_dir)
 
 void Game::Reset() {
   st_ = State{};
+  stop_ = Stop::kNone;
+  error_.clear();
   const size_t no = db_->objects.size(), nl = db_->locations.size();
   st_.object_location.resize(no);
   st_.object_weight.resize(no);

@@ -105,6 +105,7 @@ class Game {
   const std::string& failure() const { return failure_; }
   uint64_t executed() const { return executed_; }
   Parser& parser() { return parser_; }
+  void SetStuckLimit(uint64_t instructions) { stuck_limit_ = instructions; }
   // A saved game: the bytes of the current state, and a check-then-restore.
   std::vector<uint8_t> Serialize() const;
   bool Deserialize(const std::vector<uint8_t>& bytes);
@@ -169,6 +170,7 @@ class Game {
   Stop stop_ = Stop::kNone;
   std::string error_, failure_;
   uint64_t executed_ = 0, budget_start_ = 0;
+  uint64_t stuck_limit_ = kStuckInstructions;
   int input_window_ = 0;
   int prompt_ = 2;
   uint8_t timeout_seconds_ = 0, timeout_options_ = 0;

@@ -145,6 +145,12 @@ void Screen::LineFeed() {
   }
 }
 
+// A line the window wrapped ends in the transcript without its blanks.
+void Screen::WrapTranscript() {
+  while (!transcript.empty() && transcript.back() == ' ') transcript.pop_back();
+  transcript += '\n';
+}
+
 void Screen::NewLine() {
   transcript += '\n';
   LineFeed();
@@ -180,7 +186,7 @@ void Screen::Write(std::string_view text) {
       if (w.col < w.width) {
         PutChar(' ');
       } else {
-        transcript += ' ';
+        WrapTranscript();
         LineFeed();
       }
       ++i;
@@ -191,7 +197,7 @@ void Screen::Write(std::string_view text) {
     int len = static_cast<int>(end - i);
     TextWindow& w = Cur();
     if (w.col > 0 && w.col + len > w.width && len <= w.width) {
-      transcript += '\n';
+      WrapTranscript();
       LineFeed();
     }
     for (; i < end; ++i) PutChar(static_cast<uint8_t>(text[i]));

@@ -62,6 +62,7 @@ class Screen {
  private:
   void PutChar(uint8_t c);
   void LineFeed();
+  void WrapTranscript();
   uint8_t* cells_;
   std::array<TextWindow, kWindows> windows_;
   int current_ = 0;

@@ -1,0 +1,357 @@
+// Commands group by group: each case is a small process compiled by vxk and
+// run on the example's world (player in the garden, the key there, the lamp
+// in the kitchen, the coin inside the chest, object 5).
+#include <vector>
+
+#include "runtime_fixture.h"
+
+namespace {
+
+// Test processes are numbered from here: below lie the example's own, and
+// 64 is the input process.
+constexpr int kFirst = 100;
+
+struct FlagCase {
+  const char* body;
+  std::vector<std::pair<int, int>> flags;  // flag, expected value
+};
+
+class CommandsTest : public RuntimeTest {
+ protected:
+  // Compiles every case as process 10, 11, ... and runs each on a fresh game.
+  void RunFlagCases(const std::vector<FlagCase>& cases) {
+    for (size_t i = 0; i < cases.size(); ++i) AddProcess(kFirst + static_cast<int>(i), cases[i].body);
+    rt::Game& g = Ready();
+    for (size_t i = 0; i < cases.size(); ++i) {
+      g.Reset();
+      g.RunProcess(kFirst + static_cast<int>(i));
+      EXPECT_EQ(g.error(), "") << cases[i].body;
+      for (auto [flag, value] : cases[i].flags)
+        EXPECT_EQ(g.state().flags[flag], value) << cases[i].body << "\n  flag " << flag;
+    }
+  }
+};
+
+TEST_F(CommandsTest, FlagsAndArithmetic) {
+  RunFlagCases({
+      {"let 100 5\nplus 100 250", {{100, 255}}},
+      {"let 100 5\nminus 100 9", {{100, 0}}},
+      {"let 100 200\nlet 101 100\nadd 100 101", {{101, 255}}},
+      {"let 100 7\nlet 101 10\nsub 100 101", {{101, 3}}},
+      {"let 100 20\nmult 100 13", {{100, 4}}},
+      {"let 100 20\ndiv 100 0\nlet 101 20\ndiv 101 6", {{100, 20}, {101, 3}}},
+      {"let 100 20\nmod 100 6\nlet 101 20\nmod 101 0", {{100, 2}, {101, 20}}},
+      {"let 100 12\nand 100 10\nlet 101 12\nor 101 3\nlet 102 12\nxor 102 4\nlet 103 1\nnot 103",
+       {{100, 8}, {101, 15}, {102, 8}, {103, 254}}},
+      {"let 100 3\nshl 100 7\nlet 101 200\nshr 101 3", {{100, 128}, {101, 25}}},
+      {"let 100 9\nmin 100 4\nlet 101 9\nmax 101 40", {{100, 4}, {101, 40}}},
+      {"let 100 255\ninc 100\ndec 101", {{100, 255}, {101, 0}}},
+      {"set 100\nlet 101 3\nclear 101\nlet 102 8\ncopyff 102 103", {{100, 255}, {101, 0}, {103, 8}}},
+      {"let 5 100\nlet @5 9\nlet 101 @5", {{100, 9}, {101, 100}}},
+      {"random 100 1\nrandom 101 0", {{100, 1}, {101, 0}}},
+      {"letw 100 1000\nplusw 100 64536", {{100, 255}, {101, 255}}},
+      {"letw 100 10\nminusw 100 11", {{100, 0}, {101, 0}}},
+      {"letw 100 300\nsetbit 100 12\nclrbit 100 3", {{100, 0x24}, {101, 0x11}}},
+      {"letw 100 513\ncopyw 100 102\nclearw 100", {{100, 0}, {101, 0}, {102, 1}, {103, 2}}},
+      {"addscore 200\naddscore 100\nlet 100 30\nsubscore 5", {{30, 250}}},
+      {"indon 3\nsetind 4 1\nindoff 3", {}},
+      {"version 100", {{100, 1}}},
+  });
+}
+
+// Each condition is followed by "let 200 2": the flag tells whether it held.
+TEST_F(CommandsTest, Conditions) {
+  struct Case {
+    const char* setup;
+    const char* condition;
+    bool holds;
+  };
+  const std::vector<Case> cases = {
+      {"", "at jardin", true},
+      {"", "notat jardin", false},
+      {"goto cocina", "atgt 1", true},
+      {"goto cocina", "atlt 2", false},
+      {"", "present o_llave", true},
+      {"", "absent o_lampara", true},
+      {"", "carried o_llave", false},
+      {"place o_llave llevado", "carried o_llave", true},
+      {"place o_abrigo puesto", "worn o_abrigo", true},
+      {"place o_abrigo puesto", "notcarr o_abrigo", true},
+      {"", "notworn o_abrigo", true},
+      {"let 100 0", "zero 100", true},
+      {"let 100 4", "notzero 100", true},
+      {"let 100 4", "eq 100 4", true},
+      {"let 100 4", "noteq 100 4", false},
+      {"let 100 4", "gt 100 4", false},
+      {"let 100 4", "lt 100 5", true},
+      {"let 100 4\nlet 101 4", "same 100 101", true},
+      {"let 100 4\nlet 101 4", "notsame 100 101", false},
+      {"", "isat o_moneda o_cofre", true},
+      {"", "isnotat o_llave jardin", false},
+      {"", "chance 0", false},
+      {"", "light", true},
+      {"goto sotano", "dark", true},
+      {"goto sotano\nplace o_lampara sotano\noset o_lampara a_luz", "light", true},
+      {"goto sotano\nplace o_lampara llevado\noset o_lampara a_luz", "dark", false},
+      {"", "iscont o_cofre", true},
+      {"", "wearable o_abrigo", true},
+      {"", "wearable o_llave", false},
+      {"", "ozero o_lampara a_luz", true},
+      {"oset o_lampara 9", "onotzero o_lampara 9", true},
+      {"setbit 100 9", "bitset 100 9", true},
+      {"", "bitclr 100 9", true},
+      {"indon 3", "isindon 3", true},
+      {"indon 3\nindoff 3", "isindoff 3", true},
+      {"setind 15 1", "isindon 15", true},
+      {"letw 100 500", "eqw 100 500", true},
+      {"letw 100 500", "gtw 100 499", true},
+      {"letw 100 500", "ltw 100 500", false},
+      {"ability 4 10", "canget o_cofre", false},
+      {"ability 4 10", "canget o_llave", true},
+      {"", "isexit vestibulo sur", true},
+      {"", "isexit jardin norte", false},
+      {"setexit jardin norte vestibulo", "isexit jardin norte", true},
+      {"", "nonoun", true},
+      {"", "timeout", false},
+      {"", "isdoall", false},
+      {"addset 2 7", "inset 2 7", true},
+      {"addset 2 7", "notinset 2 8", true},
+      {"", "setempty 4", true},
+      {"", "stackempty 1", true},
+      {"", "timerout", true},
+      {"settimer 100", "timerout", true},  // no clock runs in a script
+      {"music 3", "playing", true},
+      {"music 3\nstopmusic", "playing", false},
+      {"sounds 0\nmusic 3", "playing", false},
+  };
+  for (size_t i = 0; i < cases.size(); ++i)
+    AddProcess(kFirst + static_cast<int>(i),
+               std::string(cases[i].setup) + "\nlet 200 1\n" + cases[i].condition + "\nlet 200 2");
+  rt::Game& g = Ready();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    g.Reset();
+    g.RunProcess(kFirst + static_cast<int>(i));
+    EXPECT_EQ(g.error(), "");
+    EXPECT_EQ(g.state().flags[200], cases[i].holds ? 2 : 1) << cases[i].setup << " / " << cases[i].condition;
+  }
+}
+
+TEST_F(CommandsTest, ObjectsAndLocations) {
+  RunFlagCases({
+      {"weigh o_cofre 100", {{100, 51}}},
+      {"countat jardin 100\ncountat o_cofre 101", {{100, 1}, {101, 1}}},
+      {"findobj vestibulo 100\nlet 101 100\nnextobj vestibulo 101", {{100, 4}, {101, 255}}},
+      {"copyof o_moneda 100", {{100, 5}}},
+      {"let 100 3\ncopyfo 100 o_llave\ncopyof o_llave 101", {{101, 3}}},
+      {"setexit jardin norte vestibulo\ngetexit jardin norte 100", {{100, 1}}},
+      {"clrexit vestibulo sur\ngetexit vestibulo sur 100", {{100, 255}}},
+      {"goto vestibulo\nlet 100 sur\nmove 100", {{37, 0}}},
+      {"goto vestibulo\nlet 100 norte\nlet 200 1\nmove 100\nlet 200 2", {{37, 1}, {200, 1}}},
+      {"get o_llave\ncopyof o_llave 100\nnumcarr 101\nweight 102", {{100, 254}, {101, 1}, {102, 1}}},
+      {"get o_llave\ngoto vestibulo\ndrop o_llave\ncopyof o_llave 100", {{100, 1}}},
+      {"goto dormitorio\nget o_abrigo\nwear o_abrigo\ncopyof o_abrigo 100\nremove o_abrigo\ncopyof o_abrigo 101",
+       {{100, 253}, {101, 254}}},
+      {"get o_llave\ngoto sotano\nputin o_llave o_cofre\ncopyof o_llave 100", {{100, 5}}},
+      {"goto sotano\ntakeout o_moneda o_cofre\ncopyof o_moneda 100", {{100, 254}}},
+      {"create o_lampara\ncopyof o_lampara 100\ndestroy o_llave\ncopyof o_llave 101", {{100, 0}, {101, 252}}},
+      {"swap o_llave o_lampara\ncopyof o_llave 100\ncopyof o_lampara 101", {{100, 2}, {101, 0}}},
+      {"place o_llave 254\nplace o_nota 254\ndropall\ncountat jardin 100", {{100, 2}}},
+      {"destroy o_llave\nresetobj\ncopyof o_llave 100", {{100, 0}}},
+      {"setweight o_llave 9\nweigh o_llave 100", {{100, 9}}},
+      {"let 34 51\nwhato", {{41, 1}}},
+      {"let 34 51\nautog\ncopyof o_llave 100", {{100, 254}}},
+      {"goto sotano\nsetlight sotano 1\nlet 200 1\nlight\nlet 200 2", {{200, 2}, {0, 0}}},
+      {"pushloc 4\ngoto cocina\npoploc 4", {{37, 0}}},
+      {"ability 1 255\nget o_llave\nlet 200 1\ngoto vestibulo\nget o_nota\nlet 200 2", {{200, 1}}},
+      {"let 100 7\nlet 200 99\nresetflg", {{100, 0}, {200, 0}, {30, 0}}},
+  });
+}
+
+TEST_F(CommandsTest, StacksQueuesAndSets) {
+  RunFlagCases({
+      {"push 1 5\npush 1 6\npop 1 100\npeek 1 101\nstacksize 1 102", {{100, 6}, {101, 5}, {102, 1}}},
+      {"push 2 5\npush 2 6\nswapstack 2\npop 2 100\ndupstack 2\nstacksize 2 101", {{100, 5}, {101, 2}}},
+      {"push 3 1\nclrstack 3\nstacksize 3 100", {{100, 0}}},
+      {"enqueue 2 7\nenqueue 2 8\ndequeue 2 100\nqueuelen 2 101", {{100, 7}, {101, 1}}},
+      {"enqueue 1 7\nclrqueue 1\nqueuelen 1 100", {{100, 0}}},
+      {"addset 3 10\naddset 3 20\ndelset 3 10\nsetsize 3 100", {{100, 1}}},
+      {"addset 1 5\ncopyset 1 2\naddset 2 6\nunionset 2 3\nsetsize 3 100", {{100, 2}}},
+      {"addset 1 5\naddset 1 6\naddset 2 6\ninterset 2 1\nsetsize 1 100", {{100, 1}}},
+      {"addset 4 77\nrandset 4 100\nrandset 3 101", {{100, 77}, {101, 255}}},
+      {"addset 1 5\nclrset 1\nsetsize 1 100", {{100, 0}}},
+      {"loadicon 2 300\nfreeicon 2", {}},
+      {"let 2 3\npush @2 42\npop 3 100", {{100, 42}}},
+  });
+}
+
+TEST_F(CommandsTest, JumpsLabelsAndMacros) {
+  RunFlagCases({
+      {"let 100 0\nlabel a\ninc 100\njlt a 100 10", {{100, 10}}},
+      {"let 100 3\nlet 101 0\nlabel l\ninc 101\nloop l 100", {{101, 3}, {100, 0}}},
+      {"let 100 5\njeq s 100 5\nlet 101 1\nlabel s", {{101, 0}}},
+      {"jump s\nlet 101 1\nlabel s\nlet 102 1", {{101, 0}, {102, 1}}},
+      {"jzero s 100\nlet 101 1\nlabel s\njnotzero t 100\nlet 102 1\nlabel t", {{101, 0}, {102, 1}}},
+      {"let 100 4\njgt a 100 3\nlet 101 1\nlabel a\njnoteq b 100 4\nlet 102 1\nlabel b", {{101, 0}, {102, 1}}},
+      {"let 100 4\nlet 101 4\njsame a 100 101\nlet 102 1\nlabel a\njnotsame b 100 101\nlet 103 1\nlabel b",
+       {{102, 0}, {103, 1}}},
+      {"jat a jardin\nlet 101 1\nlabel a\njnotat b jardin\nlet 102 1\nlabel b", {{101, 0}, {102, 1}}},
+      {"jpresent a o_llave\nlet 101 1\nlabel a\njabsent b o_llave\nlet 102 1\nlabel b", {{101, 0}, {102, 1}}},
+      {"jcarried a o_llave\nlet 101 1\nlabel a\njnotcarr b o_llave\nlet 102 1\nlabel b", {{101, 1}, {102, 0}}},
+      {"jworn a o_abrigo\nlet 101 1\nlabel a\njnotworn b o_abrigo\nlet 102 1\nlabel b", {{101, 1}, {102, 0}}},
+      {"jchance a 0\nlet 101 1\nlabel a", {{101, 1}}},
+      {"setbit 100 10\njbitset a 10 100\nlet 110 1\nlabel a\njbitclr b 10 100\nlet 111 1\nlabel b",
+       {{111, 1}, {110, 0}}},
+      {"addset 2 9\njinset a 2 9\nlet 101 1\nlabel a\njnotinset b 2 9\nlet 102 1\nlabel b", {{101, 0}, {102, 1}}},
+      {"let 40 65\njkey a 65\nlet 101 1\nlabel a", {{101, 0}}},
+      {"jtimeout a\nlet 101 1\nlabel a", {{101, 1}}},
+      {"let 255 7\nmacro punto 20\nlet 100 @255", {{30, 20}, {100, 7}}},
+      {"process 100", {{100, 10}}},
+      {"-* *\nlet 100 1\nnotdone\n-* *\nlet 101 1\ndone\n-* *\nlet 102 1\ndone", {{100, 1}, {101, 1}, {102, 0}}},
+      {"-* *\nlet 100 1\nlet 200 1\nzero 200\nlet 101 1\ndone\n-* *\nlet 102 1\ndone", {{100, 1}, {101, 0}, {102, 1}}},
+      {"let 33 20\nlet 34 51\nsynonym 255 50", {{33, 20}, {34, 50}}},
+  });
+}
+
+TEST_F(CommandsTest, EntriesFitTheOrder) {
+  AddProcess(kFirst, "-coger llave\nlet 100 1\ndone\n-dejar *\n-coger lampara\nlet 101 1\ndone\n-* *\nlet 102 1\ndone");
+  rt::Game& g = Ready();
+  struct Case { int verb, noun, expect_flag; };
+  for (Case c : std::vector<Case>{{20, 51, 100}, {21, 52, 101}, {20, 50, 101}, {22, 51, 102}}) {
+    g.Reset();
+    g.state().flags[33] = static_cast<uint8_t>(c.verb);
+    g.state().flags[34] = static_cast<uint8_t>(c.noun);
+    g.RunProcess(kFirst);
+    for (int f : {100, 101, 102}) EXPECT_EQ(g.state().flags[f], f == c.expect_flag ? 1 : 0) << c.verb << " " << c.noun;
+  }
+}
+
+TEST_F(CommandsTest, DoallRepeatsTheEntryPerObject) {
+  AddProcess(kFirst, "goto vestibulo\nplace o_lampara vestibulo\nplace o_llave vestibulo\ndoall vestibulo\nautog\ninc 100");
+  rt::Game& g = Ready();
+  g.RunProcess(kFirst);
+  EXPECT_EQ(g.error(), "");
+  EXPECT_EQ(g.state().flags[100], 3);  // lamp, key and note
+  for (int o : {0, 1, 4}) EXPECT_EQ(g.state().object_location[o], 254) << o;
+  EXPECT_NE(Transcript().find(Cp("Coges una nota arrugada.")), std::string::npos) << Transcript();
+}
+
+TEST_F(CommandsTest, TextCommands) {
+  struct Case {
+    const char* body;
+    const char* expect;  // UTF-8, as it must appear in the transcript
+  };
+  const std::vector<Case> cases = {
+      {"mes m_noir\nmessage m_oscuro", "No puedes ir por ahí.Está demasiado oscuro para ver nada.\n"},
+      {"let 100 42\nprint 100\nspace\nletw 101 1234\ndprint 101", "42 1234"},
+      {"let 100 7\nprintr 100 4", "   7"},
+      {"sysmess 5", "¿Perdón?"},
+      {"desc", "Estás en un jardín descuidado"},
+      {"printloc cocina", "Estás en una cocina"},
+      {"goto sotano\ndesc", "Está demasiado oscuro para ver nada."},
+      {"listobj", "Puedes ver una llave de hierro."},
+      {"listat o_cofre", "una moneda de oro."},
+      {"listat dormitorio\nlistat 252", "un abrigo de lana.\nNada."},
+      {"inven", "No llevas nada."},
+      {"place o_abrigo puesto\nplace o_llave llevado\ninven", "Llevas una llave de hierro y un abrigo de lana (puesto)."},
+      {"addscore 30\nscore\nturns", "Has obtenido 30 puntos.\nHas jugado 0 turnos."},
+      {"let f_maximo 200\naddscore 50\npscore", "Tu puntuación es del 25%."},
+      {"goto vestibulo\nexits", "Salidas visibles: sur, este y subir."},
+      {"exits", "No hay salidas visibles."},
+      {"oname o_nota\nnewline\nodesc o_nota", "una nota arrugada\nDice: «Abajo hace frío."},
+      {"capital\nwrite {hola}", "Hola"},
+      {"putchar 42 3", "***"},
+      {"ok", "Vale."},
+      {"mes 200", "[mensaje 200 inexistente]"},
+      {"get o_lampara", "No ves eso por aquí."},
+      {"get o_llave\nget o_llave", "Coges una llave de hierro.\nYa tienes una llave de hierro."},
+      {"drop o_llave", "No tienes eso."},
+      {"get o_llave\nwear o_llave", "No puedes ponerte una llave de hierro."},
+      {"ability 0 10\nget o_llave", "No puedes llevar más cosas."},
+      {"ability 4 0\nget o_llave", "Eso pesa demasiado."},
+      {"place o_abrigo puesto\ndrop o_abrigo", "Antes tienes que quitarte un abrigo de lana."},
+      {"remove o_abrigo", "No llevas eso puesto."},
+      {"ramload", "No hay ninguna partida guardada en memoria."},
+      {"dropall", "No llevas nada en las manos."},
+      {"write {Hola}\nlines 2\nwrite {adiós}", "Hola\n\nadiós"},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) AddProcess(kFirst + static_cast<int>(i), cases[i].body);
+  rt::Game& g = Ready();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    g.Reset();
+    g.screen().transcript.clear();
+    g.RunProcess(kFirst + static_cast<int>(i));
+    EXPECT_EQ(g.error(), "");
+    EXPECT_NE(Transcript().find(Cp(cases[i].expect)), std::string::npos)
+        << cases[i].body << "\n  got: " << pc_utf8(Transcript());
+  }
+}
+
+TEST_F(CommandsTest, RamSaveAndLoad) {
+  AddProcess(kFirst, "let 100 5\nget o_llave\nramsave\nlet 100 9\ndrop o_llave\nramload");
+  rt::Game& g = Ready();
+  g.RunProcess(kFirst);
+  EXPECT_EQ(g.state().flags[100], 5);
+  EXPECT_EQ(g.state().object_location[1], 254);
+}
+
+TEST_F(CommandsTest, MediaCommandsChangeOnlyState) {
+  AddProcess(kFirst, "picture 7\ndisplay 1\nfont 2\nmode 1\nvolume 50\ntempo 9\nanim 4\nsound 3\nborder 2\n"
+                 "cursor 0\ntranscr 1\nloopmusic 1\nfade 3\nflash 2\nstopsound\npicat 8 1 2\nclrpic\nmouseon\n"
+                 "extern 1\ntrace 1\nshowflag 3\nstop");
+  rt::Game& g = Ready();
+  g.RunProcess(kFirst);
+  EXPECT_EQ(g.error(), "");
+  const rt::Media& m = g.media();
+  EXPECT_EQ(m.picture, 8);
+  EXPECT_FALSE(m.picture_shown);
+  EXPECT_EQ(m.font, 2);
+  EXPECT_EQ(m.video_mode, 1);
+  EXPECT_EQ(m.volume, 50);
+  EXPECT_EQ(m.tempo, 9);
+  EXPECT_EQ(m.anim, 4);
+  EXPECT_EQ(m.border, 2);
+  EXPECT_FALSE(m.cursor);
+  EXPECT_TRUE(m.transcript_on && m.loop_music && m.mouse && m.trace);
+  EXPECT_EQ(Transcript(), "");
+}
+
+// Faults of an adventure stop it with a message naming the process, the
+// entry and the instruction; none of them may hang or crash.
+TEST_F(CommandsTest, RunTimeFaults) {
+  struct Case {
+    const char* body;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"process 100", "demasiados procesos anidados"},
+      {"label a\njump a", "no ha pedido nada al jugador"},
+      {"pop 1 100", "la pila 1 está vacía"},
+      {"let 2 0\npush @2 1", "fuera de 1-4"},
+      {"dequeue 3 100", "la cola 3 está vacía"},
+      {"let 9 200\nget @9", ""},  // an object that does not exist is not here
+      {"place 200 0", "el objeto 200 no existe"},
+      {"goto 99", "la localidad 99 no existe"},
+      {"window 30", "la ventana 30 no existe"},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) AddProcess(kFirst + static_cast<int>(i), cases[i].body);
+  rt::Game& g = Ready();
+  g.SetStuckLimit(100000);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    g.Reset();
+    rt::Game fresh(&db_, "..");
+    fresh.SetHeadless(true);
+    fresh.SetStuckLimit(100000);
+    fresh.Reset();
+    fresh.RunProcess(kFirst + static_cast<int>(i));
+    if (*cases[i].message == '\0') {
+      EXPECT_EQ(fresh.error(), "") << cases[i].body;
+      continue;
+    }
+    EXPECT_NE(fresh.error().find(Cp(cases[i].message)), std::string::npos)
+        << cases[i].body << "\n  got: " << pc_utf8(fresh.error());
+    EXPECT_NE(fresh.error().find(std::to_string(kFirst + i) + ".XMP, entrada 0"), std::string::npos) << fresh.error();
+    EXPECT_EQ(fresh.stop(), rt::Stop::kError);
+  }
+}
+
+}  // namespace
