@@ -90,6 +90,8 @@ TEST_F(LoaderTest, ContainerNumberedAsALocationIsRefused) {
 // those the texts built into the runtime.
 TEST_F(LoaderTest, SystemMessagesFromProjectOrKit) {
   Compile();
+  fs::remove("ADV/S.IDX");  // the example's own, compiled from its S.DEF
+  fs::remove("ADV/S.PAK");
   std::vector<std::string> texts(43, "x");
   texts[5] = Cp("¿Qué?");
   defs::TextPair pair = defs::WriteTexts(texts);
