@@ -7,6 +7,7 @@
 
 #include "editor/editor.h"
 #include "pc/rig.h"
+#include "test_dir.h"
 
 namespace {
 
@@ -357,6 +358,57 @@ TEST(EditorScreen, StatusFieldsWindowAndCursor) {
   EXPECT_EQ(pc::rig::AttrAt(4, 23), 0x1F);
   EXPECT_EQ(pc::rig::Row(23).substr(5, 10), " 1:1 \xCD\xCD\xCD\xCD\xCD");
   EXPECT_EQ(pc::rig::Row(23).substr(24, 10), " Insertar ");
+}
+
+}  // namespace
+
+namespace {
+
+class EditorLeaving : public TempDirTest {};
+
+TEST_F(EditorLeaving, KeysThatEndTheRunAndTheKeyHandedBack) {
+  pc::rig::StartHeadless();
+  struct Case {
+    std::vector<std::string_view> keys;
+    edvxr::Leave leave;
+    uint16_t put_back;
+  } cases[] = {
+      {{"Alt-W"}, edvxr::Leave::kDiscard, 0x1100}, {{"Alt-R"}, edvxr::Leave::kDiscard, 0x1300},
+      {{"Alt-I"}, edvxr::Leave::kDiscard, 0x1700}, {{"Alt-O"}, edvxr::Leave::kDiscard, 0x1800},
+      {{"Alt-P"}, edvxr::Leave::kDiscard, 0x1900}, {{"Alt-F"}, edvxr::Leave::kDiscard, 0x2100},
+      {{"Alt-L"}, edvxr::Leave::kDiscard, 0x2600}, {{"Alt-X"}, edvxr::Leave::kDiscard, 0x2D00},
+      {{"Alt-C"}, edvxr::Leave::kDiscard, 0x2E00}, {{"Alt-V"}, edvxr::Leave::kDiscard, 0x2F00},
+      {{"Alt-N"}, edvxr::Leave::kDiscard, 0x3100}, {{"Alt-M"}, edvxr::Leave::kDiscard, 0x3200},
+      {{"Alt-F1"}, edvxr::Leave::kDiscard, 0x6800}, {{"Alt-F2"}, edvxr::Leave::kDiscard, 0x6900},
+      {{"Alt-F3"}, edvxr::Leave::kDiscard, 0x6A00}, {{"Alt-F4"}, edvxr::Leave::kDiscard, 0x6B00},
+      {{"Alt-F5"}, edvxr::Leave::kDiscard, 0x6C00}, {{"Alt-F6"}, edvxr::Leave::kDiscard, 0x6D00},
+      {{"Alt-F7"}, edvxr::Leave::kDiscard, 0x6E00}, {{"Alt-F8"}, edvxr::Leave::kDiscard, 0x6F00},
+      {{"Alt-F9"}, edvxr::Leave::kDiscard, 0x7000}, {{"Alt-F10"}, edvxr::Leave::kDiscard, 0x7100},
+      {{"Alt-1"}, edvxr::Leave::kDiscard, 0x7800}, {{"Alt-2"}, edvxr::Leave::kDiscard, 0x7900},
+      {{"Alt-5"}, edvxr::Leave::kDiscard, 0x7C00}, {{"F5"}, edvxr::Leave::kDiscard, 0x3F00},
+      {{"F9"}, edvxr::Leave::kDiscard, 0x4300}, {{"Esc"}, edvxr::Leave::kDiscard, 0},
+      {{"F2"}, edvxr::Leave::kSave, 0}, {{"Ctrl-F10"}, edvxr::Leave::kDiscard, 0},
+      // Other Alt keys are no keys of the editor.
+      {{"Alt-A", "Alt-Q", "Alt-3", "Alt-F"}, edvxr::Leave::kDiscard, 0x2100},
+      // Changed text: F5 and F9 save, the environment's keys ask first.
+      {{"x", "F5"}, edvxr::Leave::kSave, 0x3F00},
+      {{"x", "Alt-P", "Enter"}, edvxr::Leave::kSave, 0x1900},
+      {{"x", "Alt-P", "Down", "Enter"}, edvxr::Leave::kDiscard, 0x1900},
+      {{"x", "Alt-P", "Esc", "Alt-P", "Up", "Enter", "Ctrl-F10"}, edvxr::Leave::kDiscard, 0},
+      {{"x", "Esc", "Esc", "Ctrl-F10"}, edvxr::Leave::kDiscard, 0},
+  };
+  for (const Case& c : cases) {
+    WriteRaw(dir_ + "/5.VXR", "uno\n");
+    Editor e;
+    e.name = "5.VXR";
+    edvxr::LoadText(e, e.name);
+    for (std::string_view k : c.keys) pc::rig::PushKey(k);
+    edvxr::RunResult result = edvxr::KeyLoop(e);
+    EXPECT_EQ(result.leave, c.leave) << c.keys.back();
+    EXPECT_EQ(result.put_back, c.put_back) << c.keys.back();
+    bool saved = ReadRaw(dir_ + "/5.VXR") != "uno\n";
+    EXPECT_EQ(saved, c.leave == edvxr::Leave::kSave) << c.keys.back();
+  }
 }
 
 }  // namespace
