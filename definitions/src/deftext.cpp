@@ -27,6 +27,7 @@ DefError Fail(int32_t line, std::string_view utf8, std::string_view cp850_detail
 
 std::optional<DefError> ReadLines(std::string_view bytes, std::vector<Line>* lines) {
   lines->clear();
+  lines->reserve(bytes.size() / 32);
   int32_t number = 0;
   size_t pos = 0;
   while (pos < bytes.size()) {
@@ -58,6 +59,7 @@ std::optional<DefError> ReadLines(std::string_view bytes, std::vector<Line>* lin
 
 std::vector<std::string> Words(std::string_view text) {
   std::vector<std::string> out;
+  out.reserve(4);  // a header or a word line: no regrowth
   text = text.substr(0, text.find(';'));
   size_t i = 0;
   while (i < text.size()) {

@@ -58,7 +58,7 @@ std::vector<uint8_t> ErrorRecord(const std::string& message, int32_t line) {
   return std::move(w.bytes());
 }
 
-int RunModo2(const std::vector<std::string>& words) {
+int RunModo2(const std::vector<std::string>& words, void (*to_screen)()) {
   if (words.empty() || words[0].size() != 1) {
     pc::OutLine(Cp850("MODO2: compilador de definiciones del entorno VXR."));
     pc::OutLine(Cp850("Uso: MODO2 letra   (l, o, v, m o s: compila L.DEF, O.DEF, V.DEF, M.DEF o S.DEF"));
@@ -92,6 +92,7 @@ int RunModo2(const std::vector<std::string>& words) {
   dos::File f;
   if (dos::Create(kErrorFile, &f) != dos::kOk || f.Write(record.data(), record.size()) != dos::kOk ||
       f.Close() != dos::kOk) {
+    if (to_screen != nullptr) to_screen();
     pc::OutLine(Cp850("No se puede crear ERROR.TMP"));
     pc::FlushOut();
     return 1;

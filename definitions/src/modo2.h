@@ -12,7 +12,9 @@ namespace defs {
 // nothing is printed; without it (a shell, the build) the verdict is printed.
 // Answers the exit code: 0 when the verdict was delivered (with the token)
 // or the file compiled (without it).
-int RunModo2(const std::vector<std::string>& words);
+// `to_screen` is called before the one message a launched run can print
+// (ERROR.TMP cannot be written), so it shows where the environment draws.
+int RunModo2(const std::vector<std::string>& words, void (*to_screen)() = nullptr);
 
 // The 85-byte record of an error.
 std::vector<uint8_t> ErrorRecord(const std::string& message, int32_t line);

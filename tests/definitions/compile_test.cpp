@@ -153,6 +153,11 @@ TEST(Compile, ErrorsAtTheirLine) {
       {'o', "O.DEF", "/0 LUZ 0 1 -\nx\n/1 CAJA @0 1 -\ny\n", "No es un recipiente (atributo R) el objeto 0 @3"},
       {'o', "O.DEF", "/0 LUZ @5 1 -\nx\n", "No existe el recipiente @5 @1"},
       {'o', "O.DEF", "/0 LUZ @1 1 R\nx\n/1 CAJA @0 1 R\ny\n", "Recipientes metidos unos en otros en círculo @1"},
+      {'m', "M.DEF", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10), "Carácter de control en la línea (¿es un fichero de texto?) @1"},
+      {'m', "M.DEF", [] { std::string s; for (int i = 0; i < 100000; ++i) s += "/" + std::to_string(i) + "\nx\n"; return s; }(),
+       "Número de entrada fuera de 0-65535: 65536 @131073"},
+      {'l', "L.DEF", [] { std::string s; for (int i = 0; i < 300; ++i) s += "/" + std::to_string(i) + "\n"; return s; }(),
+       "Número de entrada fuera de 0-251: 252 @253"},
       {'s', "S.DEF", "/0\nOscuro.\n", "Faltan mensajes: el último ha de ser /42 @2"},
       {'x', "X.DEF", "/0\n", "No hay definiciones de esa letra (son L, O, V, M y S.DEF): x @0"},
   };

@@ -68,6 +68,14 @@ TEST_F(Modo2Test, AFailedWriteChangesNoOutput) {
   EXPECT_EQ(ReadRaw("ADV/V.DAT"), verbs);
 }
 
+// With no way to deliver the verdict the run must not look like a success.
+TEST_F(Modo2Test, AnUnwritableVerdictIsAFailure) {
+  WriteRaw("M.DEF", "/1\r\nHola\r\n");
+  fs::create_directory("ERROR.TMP");
+  EXPECT_EQ(Run("m QTW"), 1);
+  EXPECT_NE(ReadRaw("out.txt").find("No se puede crear ERROR.TMP"), std::string::npos) << ReadRaw("out.txt");
+}
+
 TEST_F(Modo2Test, FromAShellTheVerdictIsPrinted) {
   EXPECT_EQ(Run("v"), 0);
   EXPECT_EQ(ReadRaw("out.txt"), "V.DEF compilado: ADV\\V.DAT ADV\\N.DAT ADV\\P.DAT\r\n");
