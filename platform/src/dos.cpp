@@ -54,6 +54,50 @@ std::vector<ExitHook>& Hooks() {
   return hooks;
 }
 
+// The last failed call, for the second line of a run-time error report.
+struct Failure {
+  std::string name;
+  int code = 0;
+  const char* cause = "";
+};
+Failure g_failure;
+
+const char* CauseOf(int os_error, int code) {
+  switch (os_error) {
+    case ENOSPC: case EFBIG: case EDQUOT: return "disco lleno";
+    case EACCES: case EPERM: case EROFS: case ETXTBSY: case EISDIR: return "acceso denegado";
+    case ENOENT: return "no se encuentra";
+    case ENOTDIR: return "camino no encontrado";
+    case EMFILE: case ENFILE: return "demasiados ficheros abiertos";
+    default: break;
+  }
+  switch (code) {
+    case kFileNotFound: return "no se encuentra";
+    case kPathNotFound: return "camino no encontrado";
+    case kTooManyFiles: return "demasiados ficheros abiertos";
+    case kAccessDenied: return "acceso denegado";
+    case kNotEnoughMemory: return "fichero demasiado grande";
+    case kDiskReadError: return "error de lectura";
+    case kDiskWriteError: return "error de escritura";
+    case kFileNotOpen: return "fichero no abierto";
+    default: return "error";
+  }
+}
+
+int Note(std::string_view name, int code, const char* cause) {
+  g_failure = {std::string(name), code, cause};
+  return code;
+}
+int NoteErrno(std::string_view name, int code, int os_error) {
+  return Note(name, code, CauseOf(os_error, code));
+}
+
+SyncWatcher g_sync_watcher = nullptr;
+int Sync(int fd, bool directory) {
+  if (g_sync_watcher != nullptr) g_sync_watcher(fd, directory);
+  return fsync(fd);
+}
+
 void DosTimeOf(time_t t, uint16_t* time, uint16_t* date) {
   struct tm tm {};
   localtime_r(&t, &tm);
@@ -66,13 +110,15 @@ void DosTimeOf(time_t t, uint16_t* time, uint16_t* date) {
 
 File::~File() { Close(); }
 
-File::File(File&& other) noexcept : fd_(other.fd_), pos_(other.pos_), access_(other.access_) {
+File::File(File&& other) noexcept
+    : name_(std::move(other.name_)), fd_(other.fd_), pos_(other.pos_), access_(other.access_) {
   other.fd_ = -1;
 }
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
+    name_ = std::move(other.name_);
     fd_ = other.fd_;
     pos_ = other.pos_;
     access_ = other.access_;
@@ -80,6 +126,8 @@ File& File::operator=(File&& other) noexcept {
   }
   return *this;
 }
+
+int File::Failed(int code, int os_error) const { return NoteErrno(name_, code, os_error); }
 
 int File::Read(void* buf, size_t n, size_t* got) {
   *got = 0;
@@ -90,7 +138,7 @@ int File::Read(void* buf, size_t n, size_t* got) {
     ssize_t r = ::read(fd_, p + *got, n - *got);
     if (r < 0) {
       if (errno == EINTR) continue;
-      return kDiskReadError;
+      return Failed(kDiskReadError, errno);
     }
     if (r == 0) break;
     *got += static_cast<size_t>(r);
@@ -103,7 +151,8 @@ int File::ReadExact(void* buf, size_t n) {
   size_t got = 0;
   int err = Read(buf, n, &got);
   if (err != kOk) return err;
-  return got == n ? kOk : kDiskReadError;
+  if (got == n) return kOk;
+  return Note(name_, kDiskReadError, "fichero incompleto");
 }
 
 int File::Write(const void* buf, size_t n) {
@@ -115,8 +164,9 @@ int File::Write(const void* buf, size_t n) {
     ssize_t w = ::write(fd_, p + done, n - done);
     if (w < 0) {
       if (errno == EINTR) continue;
-      return kDiskWriteError;
+      return Failed(kDiskWriteError, errno);
     }
+    if (w == 0) return Failed(kDiskWriteError, ENOSPC);
     done += static_cast<size_t>(w);
     pos_ += w;
   }
@@ -125,8 +175,8 @@ int File::Write(const void* buf, size_t n) {
 
 int File::Seek(int64_t pos) {
   if (fd_ < 0) return kFileNotOpen;
-  if (pos < 0) return kDiskReadError;
-  if (lseek(fd_, pos, SEEK_SET) < 0) return kDiskReadError;
+  if (pos < 0) return Failed(kDiskReadError, 0);
+  if (lseek(fd_, pos, SEEK_SET) < 0) return Failed(kDiskReadError, errno);
   pos_ = pos;
   return kOk;
 }
@@ -134,7 +184,7 @@ int File::Seek(int64_t pos) {
 int File::Size(int64_t* size) const {
   if (fd_ < 0) return kFileNotOpen;
   struct stat st {};
-  if (fstat(fd_, &st) != 0) return kDiskReadError;
+  if (fstat(fd_, &st) != 0) return Failed(kDiskReadError, errno);
   *size = st.st_size;
   return kOk;
 }
@@ -142,28 +192,36 @@ int File::Size(int64_t* size) const {
 int File::Truncate() {
   if (fd_ < 0) return kFileNotOpen;
   if (access_ == Access::kRead) return kAccessDenied;
-  return ftruncate(fd_, pos_) == 0 ? kOk : kDiskWriteError;
+  return ftruncate(fd_, pos_) == 0 ? kOk : Failed(kDiskWriteError, errno);
 }
 
 int File::Close() {
   if (fd_ < 0) return kFileNotOpen;
   int r = ::close(fd_);
   fd_ = -1;
-  return r == 0 ? kOk : kDiskWriteError;
+  return r == 0 ? kOk : Failed(kDiskWriteError, errno);
 }
 
 int Open(std::string_view name, Access access, File* file) {
   file->Close();
   std::string path;
   int err = Resolve(name, true, &path);
-  if (err != kOk) return err;
+  if (err != kOk) return Note(name, err, CauseOf(0, err));
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return FromErrno(errno, kFileNotFound);
-  if (S_ISDIR(st.st_mode)) return kAccessDenied;
-  if (access != Access::kRead && ReadOnlyFile(st)) return kAccessDenied;
+  if (stat(path.c_str(), &st) != 0) return NoteErrno(name, FromErrno(errno, kFileNotFound), errno);
+  if (!S_ISREG(st.st_mode)) return Note(name, kAccessDenied, "no es un fichero");
+  if (access != Access::kRead && ReadOnlyFile(st)) return Note(name, kAccessDenied, "acceso denegado");
   int flags = access == Access::kRead ? O_RDONLY : access == Access::kWrite ? O_WRONLY : O_RDWR;
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return FromErrno(errno, kAccessDenied);
+  // Not blocking while it is looked at: a FIFO swapped in since the stat
+  // would otherwise wait for a writer here.
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return NoteErrno(name, FromErrno(errno, kAccessDenied), errno);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Note(name, kAccessDenied, "no es un fichero");
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file->name_ = std::string(name);
   file->fd_ = fd;
   file->pos_ = 0;
   file->access_ = access;
@@ -174,14 +232,15 @@ int Create(std::string_view name, File* file) {
   file->Close();
   std::string path;
   int err = Resolve(name, false, &path);
-  if (err != kOk) return err;
+  if (err != kOk) return Note(name, err, CauseOf(0, err));
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode) || ReadOnlyFile(st)) return kAccessDenied;
+    if (!S_ISREG(st.st_mode) || ReadOnlyFile(st)) return Note(name, kAccessDenied, "acceso denegado");
   }
-  if (!DirectoryWritable(ParentOf(path))) return kAccessDenied;
+  if (!DirectoryWritable(ParentOf(path))) return Note(name, kAccessDenied, "acceso denegado");
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return FromErrno(errno, kAccessDenied);
+  if (fd < 0) return NoteErrno(name, FromErrno(errno, kAccessDenied), errno);
+  file->name_ = std::string(name);
   file->fd_ = fd;
   file->pos_ = 0;
   file->access_ = Access::kUpdate;
@@ -265,17 +324,26 @@ bool FileExists(std::string_view name) {
   return Resolve(name, true, &path) == kOk && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-int ReadFile(std::string_view name, std::vector<uint8_t>* bytes) {
+int ReadFile(std::string_view name, std::vector<uint8_t>* bytes, size_t limit) {
   File f;
   int err = Open(name, Access::kRead, &f);
   if (err != kOk) return err;
   bytes->clear();
+  int64_t size = 0;
+  err = f.Size(&size);
+  if (err != kOk) return err;
+  if (static_cast<uint64_t>(size) > limit) return Note(name, kNotEnoughMemory, "fichero demasiado grande");
   uint8_t buf[65536];
   for (;;) {
     size_t got = 0;
     err = f.Read(buf, sizeof buf, &got);
     if (err != kOk) return err;
     if (got == 0) break;
+    // A file that grows while it is read is held to the same limit.
+    if (bytes->size() + got > limit) {
+      bytes->clear();
+      return Note(name, kNotEnoughMemory, "fichero demasiado grande");
+    }
     bytes->insert(bytes->end(), buf, buf + got);
   }
   return kOk;
@@ -285,19 +353,20 @@ int StagedFile::Create(std::string_view target) {
   Abandon();
   std::string path;
   int err = Resolve(target, false, &path);
-  if (err != kOk) return err;
+  if (err != kOk) return Note(target, err, CauseOf(0, err));
   struct stat st {};
   mode_ = -1;
   if (stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode) || ReadOnlyFile(st)) return kAccessDenied;
+    if (!S_ISREG(st.st_mode) || ReadOnlyFile(st)) return Note(target, kAccessDenied, "acceso denegado");
     mode_ = static_cast<int>(st.st_mode & 07777);
   }
-  if (!DirectoryWritable(ParentOf(path))) return kAccessDenied;
+  if (!DirectoryWritable(ParentOf(path))) return Note(target, kAccessDenied, "acceso denegado");
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string scratch = path + ".~new" + (attempt ? std::to_string(attempt) : "");
     int fd = ::open(scratch.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return FromErrno(errno, kAccessDenied);
+    if (fd < 0) return NoteErrno(target, FromErrno(errno, kAccessDenied), errno);
+    file_.name_ = std::string(target);
     file_.fd_ = fd;
     file_.pos_ = 0;
     file_.access_ = Access::kUpdate;
@@ -311,14 +380,23 @@ int StagedFile::Create(std::string_view target) {
 int StagedFile::Commit() {
   if (scratch_path_.empty()) return kFileNotOpen;
   if (mode_ >= 0) fchmod(file_.fd_, static_cast<mode_t>(mode_));
-  int err = file_.Close();
+  int err = kOk;
+  if (Sync(file_.fd_, false) != 0) err = file_.Failed(kDiskWriteError, errno);
+  if (err == kOk) err = file_.Close();
   if (err == kOk && std::rename(scratch_path_.c_str(), target_path_.c_str()) != 0)
-    err = kDiskWriteError;
+    err = file_.Failed(kDiskWriteError, errno);
   if (err != kOk) {
     Abandon();
     return err;
   }
   scratch_path_.clear();
+  // The new name on disk: some file systems cannot sync a directory, and
+  // the replacement is in place either way, so only the data's sync counts.
+  int dir = ::open(ParentOf(target_path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    Sync(dir, true);
+    ::close(dir);
+  }
   return kOk;
 }
 
@@ -463,6 +541,8 @@ void RunExitHooks() {
   for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
 }
 
+void SetSyncWatcher(SyncWatcher watcher) { g_sync_watcher = watcher; }
+
 [[gnu::noinline]] void RunError(int code) {
   // The code position is where the program called in, relative to its image,
   // as the segment and offset a Pascal run-time printed.
@@ -477,14 +557,25 @@ void RunExitHooks() {
   int n = std::snprintf(line, sizeof line, "Runtime error %d at %04X:%04X.\n", code,
                         static_cast<unsigned>((offset >> 16) & 0xFFFF),
                         static_cast<unsigned>(offset & 0xFFFF));
+  // The DOS report gives a number only; on Linux the author also learns
+  // which file and why: on the machine's screen for a program drawing there
+  // (its terminal belongs to the program that started it), else on stderr.
+  bool named = g_failure.code == code && !g_failure.name.empty();
+  std::string why = named ? g_failure.name + ": " + g_failure.cause : CauseOf(0, code);
   bool on_screen = ErrorsToSink() && n > 0;
   if (on_screen) {
     Out(std::string_view(line, static_cast<size_t>(n - 1)));
     Out("\r\n");
+    Out(why);
+    Out("\r\n");
   }
   RunExitHooks();
   std::fflush(stdout);
-  if (n > 0 && !on_screen) (void)!::write(STDOUT_FILENO, line, static_cast<size_t>(n));
+  if (n > 0 && !on_screen) {
+    (void)!::write(STDOUT_FILENO, line, static_cast<size_t>(n));
+    why = cp850::ToUtf8(why) + "\n";
+    (void)!::write(STDERR_FILENO, why.data(), why.size());
+  }
   std::_Exit(code & 0xFF);
 }
 

@@ -8,6 +8,7 @@
 //
 // Index lines: name TAB flags TAB size TAB mtime-sec TAB mtime-nsec TAB inode
 // (the four stamp fields are "-" while the archive bit is set).
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,15 +99,23 @@ int SaveIndex(const std::string& dir, const Index& index) {
     if (unlink(path.c_str()) != 0 && errno != ENOENT) return kAccessDenied;
     return kOk;
   }
+  // Written whole beside the old index and renamed over it; a failure
+  // leaves the old index and no scratch file.
   std::string tmp = path + ".new";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return kAccessDenied;
-    f << text;
-    if (!f.flush()) return kDiskWriteError;
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return kAccessDenied;
+  size_t done = 0;
+  int err = kOk;
+  while (done < text.size() && err == kOk) {
+    ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) err = kDiskWriteError;
+    else done += static_cast<size_t>(w);
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) return kAccessDenied;
-  return kOk;
+  if (::close(fd) != 0 && err == kOk) err = kDiskWriteError;
+  if (err == kOk && std::rename(tmp.c_str(), path.c_str()) != 0) err = kAccessDenied;
+  if (err != kOk) unlink(tmp.c_str());
+  return err;
 }
 
 }  // namespace

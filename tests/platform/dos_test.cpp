@@ -1,5 +1,7 @@
 #include "pc/dos.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -313,6 +315,147 @@ TEST_F(DosTest, StagedFileReplacesOnlyWhenComplete) {
   EXPECT_EQ(out.Create("OUT.TWK"), kAccessDenied);
   EXPECT_EQ(out.Create("NODIR\\OUT.TWK"), kPathNotFound);
   EXPECT_EQ(out.Create("ADV"), kAccessDenied);
+}
+
+std::string PathOfFd(int fd) {
+  std::error_code ec;
+  return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).filename().string();
+}
+
+struct SyncSeen {
+  bool directory;
+  std::string what;    // the synced file's name, or the directory's
+  std::string target;  // the target's bytes at that moment
+};
+std::vector<SyncSeen> g_syncs;
+
+TEST_F(DosTest, StagedFileSyncsTheDataBeforeTheRenameAndTheNameAfter) {
+  WriteRaw("Out.Twk", "old");
+  g_syncs.clear();
+  SetSyncWatcher([](int fd, bool directory) {
+    g_syncs.push_back({directory, PathOfFd(fd), ReadRaw("Out.Twk")});
+  });
+  StagedFile out;
+  ASSERT_EQ(out.Create("OUT.TWK"), kOk);
+  ASSERT_EQ(out.file().Write("new"), kOk);
+  ASSERT_EQ(out.Commit(), kOk);
+  ASSERT_EQ(ReplaceFile("C.DAT", "c", 1), kOk);
+  SetSyncWatcher(nullptr);
+  ASSERT_EQ(g_syncs.size(), 4u);
+  EXPECT_FALSE(g_syncs[0].directory);
+  EXPECT_EQ(g_syncs[0].what, "Out.Twk.~new");
+  EXPECT_EQ(g_syncs[0].target, "old");  // not renamed yet
+  EXPECT_TRUE(g_syncs[1].directory);
+  EXPECT_EQ(g_syncs[1].what, fs::path(dir_).filename().string());
+  EXPECT_EQ(g_syncs[1].target, "new");
+  EXPECT_EQ(g_syncs[2].what, "C.DAT.~new");
+  EXPECT_TRUE(g_syncs[3].directory);
+}
+
+TEST_F(DosTest, OnlyRegularFilesOpen) {
+  ASSERT_EQ(mkfifo("PIPE.DAT", 0666), 0);
+  ASSERT_EQ(symlink("/dev/zero", "ZERO.DAT"), 0);
+  for (const char* name : {"PIPE.DAT", "ZERO.DAT", "ADV"}) {
+    SCOPED_TRACE(name);
+    File f;
+    EXPECT_EQ(Open(name, Access::kRead, &f), kAccessDenied);
+    EXPECT_EQ(Open(name, Access::kUpdate, &f), kAccessDenied);
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(ReadFile(name, &bytes), kAccessDenied);
+    EXPECT_EQ(Create(name, &f), kAccessDenied);
+    StagedFile out;
+    EXPECT_EQ(out.Create(name), kAccessDenied);
+  }
+}
+
+TEST_F(DosTest, ReadFileRefusesWhatNoFormatNeeds) {
+  {
+    std::ofstream big("BIG.DAT");
+  }
+  fs::resize_file("BIG.DAT", uint64_t{10} << 30);  // sparse: nothing is written
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(ReadFile("BIG.DAT", &bytes), kNotEnoughMemory);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(ReadFile("C.DAT", &bytes, 6), kOk);
+  EXPECT_EQ(ReadFile("C.DAT", &bytes, 5), kNotEnoughMemory);
+}
+
+// Runs `body` in a child whose files may grow to `file_limit` bytes, with its
+// standard output and error caught; the child's exit code is returned.
+int InChild(rlim_t file_limit, void (*body)(), std::string* out, std::string* err) {
+  int o[2], e[2];
+  if (pipe(o) != 0 || pipe(e) != 0) return -1;
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(o[1], STDOUT_FILENO);
+    dup2(e[1], STDERR_FILENO);
+    // A write past the limit then fails with EFBIG, as on a full disk.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{file_limit, file_limit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    body();
+    _exit(0);
+  }
+  close(o[1]);
+  close(e[1]);
+  auto drain = [](int fd, std::string* to) {
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) to->append(buf, static_cast<size_t>(n));
+    close(fd);
+  };
+  drain(o[0], out);
+  drain(e[0], err);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(DosTest, RunErrorNamesTheFileAndTheCauseOnStandardError) {
+  WriteRaw("LOCKED.DAT", "x");
+  fs::permissions("LOCKED.DAT", fs::perms::owner_read);
+  struct Case {
+    void (*body)();
+    int code;
+    const char* second_line;
+  } cases[] = {
+      {[] {
+         File f;
+         Check(Create("LLENO.DAT", &f));
+         Check(f.Write(std::string(4096, 'x')));
+       },
+       101, "LLENO.DAT: disco lleno\n"},
+      {[] {
+         File f;
+         Check(Open("locked.dat", Access::kUpdate, &f));
+       },
+       5, "locked.dat: acceso denegado\n"},
+      {[] {
+         File f;
+         Check(Open("C.DAT", Access::kRead, &f));
+         char buf[10];
+         Check(f.ReadExact(buf, sizeof buf));
+       },
+       100, "C.DAT: fichero incompleto\n"},
+  };
+  for (const Case& c : cases) {
+    std::string out, err;
+    EXPECT_EQ(InChild(100, c.body, &out, &err), c.code);
+    EXPECT_TRUE(out.starts_with("Runtime error " + std::to_string(c.code) + " at ")) << out;
+    EXPECT_EQ(err, c.second_line);
+  }
+}
+
+TEST_F(DosTest, AFailedAttributeSaveLeavesTheOldIndexAndNoScratch) {
+  ASSERT_EQ(SetAttributes("C.DAT", kHidden), kOk);
+  std::string index = ReadRaw(".vxattr");
+  ASSERT_FALSE(index.empty());
+  std::string out, err;
+  int code = InChild(8, [] { _exit(SetAttributes("C.DAT", kSystem)); }, &out, &err);
+  EXPECT_NE(code, 0);
+  EXPECT_EQ(ReadRaw(".vxattr"), index);
+  EXPECT_FALSE(fs::exists(".vxattr.new"));
 }
 
 TEST_F(DosTest, TextLinesEndAtCrLfOrLfAndStopAtCtrlZ) {

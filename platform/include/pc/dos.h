@@ -16,6 +16,7 @@ enum Error : int {
   kTooManyFiles = 4,
   kAccessDenied = 5,
   kInvalidHandle = 6,
+  kNotEnoughMemory = 8,
   kNoMoreFiles = 18,
   kDiskReadError = 100,
   kDiskWriteError = 101,
@@ -63,11 +64,15 @@ class File {
   friend int Open(std::string_view, Access, File*);
   friend int Create(std::string_view, File*);
   friend class StagedFile;
+  int Failed(int code, int os_error) const;
+  std::string name_;  // as the program named it, for the run-time error report
   int fd_ = -1;
   int64_t pos_ = 0;
   Access access_ = Access::kRead;
 };
 
+// Only regular files open: a FIFO, a device or a directory is refused with
+// kAccessDenied, so no reader waits on a pipe or reads a device forever.
 int Open(std::string_view name, Access access, File* file);
 // Creates or truncates, as DOS function 3Ch.
 int Create(std::string_view name, File* file);
@@ -86,7 +91,9 @@ bool FileExists(std::string_view name);
 // bytes go to a scratch file beside the target (a Linux name no DOS program
 // sees), which Commit renames over the target in one step. A failed or
 // abandoned output leaves an existing file as it was; the replacement keeps
-// the old file's name on disk and its permissions.
+// the old file's name on disk and its permissions. Commit makes the bytes
+// durable before the rename and the rename durable after it, so a power
+// loss leaves the old file or the new one, never an empty one.
 class StagedFile {
  public:
   StagedFile() = default;
@@ -108,8 +115,17 @@ class StagedFile {
   int mode_ = -1;  // the old file's permissions, kept by the replacement
 };
 
-// Whole-file helpers.
-int ReadFile(std::string_view name, std::vector<uint8_t>* bytes);
+// Tests watch the syncs of staged files: the descriptor, and whether it is
+// the directory's (after the rename) or the data's (before it).
+using SyncWatcher = void (*)(int fd, bool directory);
+void SetSyncWatcher(SyncWatcher watcher);
+
+// No file of the kit needs more than a few megabytes.
+constexpr size_t kInputLimit = size_t{8} << 20;
+
+// Whole-file helpers. A file longer than `limit` is refused unread with
+// kNotEnoughMemory, as DOS refused memory for it.
+int ReadFile(std::string_view name, std::vector<uint8_t>* bytes, size_t limit = kInputLimit);
 // Writes a new file beside the old one and renames it over, so a failure
 // never leaves the old file half-written. The result has its archive bit set.
 int ReplaceFile(std::string_view name, const void* data, size_t n);
@@ -162,7 +178,8 @@ std::string OutputName(std::string_view input, std::string_view extension);
 
 // Ends the program as a Pascal program of the time stopped on an unchecked
 // I/O error: "Runtime error N at XXXX:YYYY." and exit code N. Hooks run first
-// (the frontend restores the terminal there).
+// (the frontend restores the terminal there). A second line on standard
+// error names the file whose call failed with N and why ("disco lleno").
 [[noreturn]] void RunError(int code);
 // Stops with RunError when code is not kOk.
 inline void Check(int code) {
