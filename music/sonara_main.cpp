@@ -92,11 +92,9 @@ int Run(const std::vector<std::string>& words) {
     return 0;
   }
   if (!quiet) pc::OutLine("Cargando...");
-  int64_t size = 0;
-  pc::dos::Check(file.Size(&size));
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  pc::dos::Check(file.ReadExact(bytes.data(), bytes.size()));
   file.Close();
+  std::vector<uint8_t> bytes;
+  pc::dos::Check(pc::dos::ReadFile(name, &bytes));
   if (!music::ReadSbm(bytes, &g_player)) pc::dos::RunError(pc::dos::kDiskReadError);
   for (int c = 1; c <= 9; ++c) {
     if (g_player.instruments[c - 1] == 0) continue;

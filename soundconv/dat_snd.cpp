@@ -72,7 +72,14 @@ int RunMelotra(const std::vector<std::string>& args) {
   pc::dos::File file;
   if (pc::dos::Open(base + ".DAT", pc::dos::Access::kRead, &file) != pc::dos::kOk) {
     pc::OutLine("No se pudo abrir fichero.");
-    return 0;
+    return 1;
+  }
+  // A melody is a few kilobytes of numbers; a file beyond any melody is none.
+  int64_t size = 0;
+  pc::dos::Check(file.Size(&size));
+  if (static_cast<uint64_t>(size) > pc::dos::kInputLimit) {
+    pc::OutLine("No es un fichero DAT de Melody Maker.");
+    return 1;
   }
   // Records go to the output as they are read, so a file of any length
   // converts in a small buffer; the output replaces an older SND only whole.
@@ -93,7 +100,7 @@ int RunMelotra(const std::vector<std::string>& args) {
     if (!created && reader.recognised()) {
       if (out.Create(base + ".SND") != pc::dos::kOk) {
         pc::OutLine("No se puede abrir fichero destino.");
-        return 0;
+        return 1;
       }
       created = true;
     }
@@ -105,7 +112,7 @@ int RunMelotra(const std::vector<std::string>& args) {
   file.Close();
   if (!created) {
     pc::OutLine("No es un fichero DAT de Melody Maker.");
-    return 0;
+    return 1;
   }
   reader.Finish();
   check(out.file().Write(reader.snd().data(), reader.snd().size()));

@@ -16,6 +16,7 @@ constexpr size_t kSfxMarkSize = 24;
 
 VocResult VocToSfx(const uint8_t* voc, size_t size, std::vector<uint8_t>* sfx) {
   sfx->clear();
+  if (size <= kVocTimeConstantOffset) return VocResult::kTooShort;
   pc::ByteReader in(voc, size);
   in.Skip(kVocLengthOffset);
   uint32_t length = in.U8();
@@ -56,7 +57,7 @@ int RunRuidos(const std::vector<std::string>& args) {
   pc::dos::File file;
   if (pc::dos::Open(in_name, pc::dos::Access::kRead, &file) != pc::dos::kOk) {
     pc::OutLine("Fichero no se encuentra.");
-    return 0;
+    return 1;
   }
   pc::OutLine("Transformando...");
   std::vector<uint8_t> voc(kVocBytesNeeded);
@@ -65,9 +66,14 @@ int RunRuidos(const std::vector<std::string>& args) {
   file.Close();
 
   std::vector<uint8_t> sfx;
-  if (VocToSfx(voc.data(), got, &sfx) == VocResult::kTooLong) {
+  VocResult result = VocToSfx(voc.data(), got, &sfx);
+  if (result == VocResult::kTooLong) {
     pc::OutLine("Error : Fichero VOC demasiado grande.");
-    return 0;
+    return 1;
+  }
+  if (result == VocResult::kTooShort) {
+    pc::OutLine("Error : Fichero VOC demasiado corto.");
+    return 1;
   }
   pc::dos::Check(pc::dos::ReplaceFile(out_name, sfx));
   pc::OutLine("Fichero ha sido transformado.");

@@ -26,7 +26,8 @@ constexpr size_t kSfxHeadSize = 27;
 // Enough of the VOC file for the longest block an SFX can hold.
 constexpr size_t kVocBytesNeeded = kVocSamplesOffset + kMaxSfxSamples;
 
-enum class VocResult { kConverted, kTooLong };
+// kTooShort: the file ends before the block's length and time constant.
+enum class VocResult { kConverted, kTooLong, kTooShort };
 
 // `voc` is the start of the file. The sample count written is the block's,
 // cut to the samples the file really holds.

@@ -27,7 +27,7 @@ TEST_F(VeladoProgram, MarksTheFirstThreeBytesOnly) {
       {"100000 bytes", big, big_after},
       {"3 bytes", "abc", "VXR"},
       {"2 bytes", std::string("\x0A\x05", 2), "VX"},
-      {"empty", "", ""},
+      {"1 byte", std::string("\x0A", 1), "V"},
   };
   for (const MarkCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,14 +60,21 @@ TEST_F(VeladoProgram, UsageAndUnopenableFiles) {
 
   run = RunKit("velado", {"NADA"});
   EXPECT_EQ(run.out, "No se encuentra fichero.\r\n");
-  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.code, 1);
 
+  // There, but taking no change: not reported as missing.
   WriteRaw("FOTO.PCX", "\x0A\x05\x01rest");
   chmod("FOTO.PCX", 0444);
   run = RunKit("velado", {"FOTO"});
-  EXPECT_EQ(run.out, "No se encuentra fichero.\r\n");
-  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "No se puede modificar fichero.\r\n");
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(ReadRaw("FOTO.PCX"), "\x0A\x05\x01rest");
+
+  WriteRaw("VACIO.PCX", "");
+  run = RunKit("velado", {"VACIO"});
+  EXPECT_EQ(run.out, "Fichero vac\u00EDo: no ha sido modificado.\r\n");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(ReadRaw("VACIO.PCX"), "");
 }
 
 }  // namespace

@@ -119,14 +119,15 @@ TEST_F(MelotraProgram, EveryWayOut) {
 
   run = RunKit("melotra", {"NADA"});
   EXPECT_EQ(run.out, std::string(kBanner) + "No se pudo abrir fichero.\r\n");
-  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.code, 1);
 
-  for (const char* bad : {"MELODY", "MM "}) {
+  WriteRaw("MALO.SND", "older");
+  for (const char* bad : {"", "M", "MELODY", "MM "}) {
     WriteRaw("MALO.DAT", bad);
     run = RunKit("melotra", {"MALO"});
     EXPECT_EQ(run.out, std::string(kBanner) + "No es un fichero DAT de Melody Maker.\r\n");
-    EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(ReadRaw("MALO.SND"), "");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(ReadRaw("MALO.SND"), "older");
   }
 
   WriteRaw("TEMA.DAT", "MM 440 500 ");
@@ -134,8 +135,26 @@ TEST_F(MelotraProgram, EveryWayOut) {
   chmod("TEMA.SND", 0444);
   run = RunKit("melotra", {"TEMA"});
   EXPECT_EQ(run.out, std::string(kBanner) + "No se puede abrir fichero destino.\r\n");
-  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(ReadRaw("TEMA.SND"), "kept");
+
+  // A directory that takes no new file, the input still readable.
+  mkdir("lectura", 0755);
+  WriteRaw("lectura/TEMA.DAT", "MM 440 500 ");
+  chmod("lectura", 0555);
+  run = RunKit("melotra", {"LECTURA\\TEMA"});
+  chmod("lectura", 0755);
+  EXPECT_EQ(run.out, std::string(kBanner) + "No se puede abrir fichero destino.\r\n");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_FALSE(std::ifstream("lectura/TEMA.SND").good());
+
+  // Beyond any melody's size: refused unread (sparse, so nothing is written).
+  WriteRaw("ENORME.DAT", "MM ");
+  truncate("ENORME.DAT", int64_t{1} << 33);
+  run = RunKit("melotra", {"ENORME"});
+  EXPECT_EQ(run.out, std::string(kBanner) + "No es un fichero DAT de Melody Maker.\r\n");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_FALSE(std::ifstream("ENORME.SND").good());
 }
 
 }  // namespace

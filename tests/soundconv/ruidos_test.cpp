@@ -64,7 +64,10 @@ TEST(RuidosConversion, BlockLengths) {
       {"L = 1008, 10 samples", Voc(1008, 3, s1000.substr(0, 10)), VocResult::kConverted,
        Sfx(10, 3, s1000.substr(0, 10))},
       {"header only", Voc(1008, 4, "").substr(0, 31), VocResult::kConverted, Sfx(0, 4, "")},
-      {"empty", "", VocResult::kConverted, Sfx(0, 0, "")},
+      // Without the block's length and time constant there is nothing to convert.
+      {"no time constant", Voc(1008, 4, "").substr(0, 30), VocResult::kTooShort, ""},
+      {"1 byte", "C", VocResult::kTooShort, ""},
+      {"empty", "", VocResult::kTooShort, ""},
   };
   for (const VocCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,8 +115,20 @@ TEST_F(RuidosProgram, TooLongBlockLeavesNoOutput) {
   WriteRaw("GRANDE.SFX", "old effect");
   KitRun run = RunKit("ruidos", {"GRANDE"});
   EXPECT_EQ(run.out, std::string(kBanner) + "Transformando...\r\nError : Fichero VOC demasiado grande.\r\n");
-  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(ReadRaw("GRANDE.SFX"), "old effect");
+}
+
+TEST_F(RuidosProgram, FilesTooShortForTheirHeaderLeaveTheOlderEffect) {
+  for (const std::string& voc : {std::string(), std::string("C"), Voc(1008, 4, "").substr(0, 30)}) {
+    SCOPED_TRACE(voc.size());
+    WriteRaw("CORTO.VOC", voc);
+    WriteRaw("CORTO.SFX", "old effect");
+    KitRun run = RunKit("ruidos", {"CORTO"});
+    EXPECT_EQ(run.out, std::string(kBanner) + "Transformando...\r\nError : Fichero VOC demasiado corto.\r\n");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(ReadRaw("CORTO.SFX"), "old effect");
+  }
 }
 
 TEST_F(RuidosProgram, UsageMissingInputAndProtectedOutput) {
@@ -126,7 +141,7 @@ TEST_F(RuidosProgram, UsageMissingInputAndProtectedOutput) {
 
   run = RunKit("ruidos", {"NADA"});
   EXPECT_EQ(run.out, std::string(kBanner) + "Fichero no se encuentra.\r\n");
-  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.code, 1);
 
   WriteRaw("TIRO.VOC", Voc(1008, 0xA6, Samples(1000)));
   WriteRaw("TIRO.SFX", "kept");
