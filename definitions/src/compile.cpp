@@ -237,6 +237,11 @@ std::optional<DefError> CompileObjects(const std::vector<Line>& lines, const Loa
       return Fail(p.line, "No existe el recipiente @", std::to_string(p.container));
     if (!(objects[p.container].attributes & kAttrContainer))
       return Fail(p.line, "No es un recipiente (atributo R) el objeto ", std::to_string(p.container));
+    // Contents live at the location numbered as their container, so that
+    // number must be no location, or they would show up there.
+    if (p.container < locations)
+      return Fail(p.line, "Recipiente con número de localidad (ha de pasar de la última): @",
+                  std::to_string(p.container));
     // A chain of containers must end outside them all.
     int64_t at = static_cast<int64_t>(i);
     for (size_t steps = 0; at >= 0; ++steps) {

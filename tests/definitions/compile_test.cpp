@@ -20,8 +20,8 @@ const Files kProject = {
     {"V.DEF", "V 1 NORTE\nV 1 N\nV 2 SUR\nV 20 COGER\nN 50 LAMPARA\nN 50 LUZ\nN 51 CAJA\n"
               "N 52 CAPA\nP 1 EN\n"},
     {"L.DEF", "/0\nUn jardín.\n>NORTE 1\n/1 OSCURA\nUna casa\noscura.\n>SUR 0\n"},
-    {"O.DEF", "/0 LUZ 0 2 A\nuna lámpara\nDe latón.\n/1 CAJA LLEVADO 5 R 3\nuna caja\n"
-              "/2 CAPA @1 1 P\nuna capa\n"},
+    {"O.DEF", "/0 LUZ 0 2 A\nuna lámpara\nDe latón.\n/1 CAPA @2 1 P\nuna capa\n"
+              "/2 CAJA LLEVADO 5 R 3\nuna caja\n"},
     {"M.DEF", "; mensajes\n/0\nHola,\nmundo.\n/1\n/2\nAdiós.\n"},
 };
 
@@ -64,8 +64,8 @@ TEST(Compile, TheSmallProjectByteForByte) {
   std::string objects = Bytes(o, "ADV\\O.DAT");
   ASSERT_EQ(objects.size(), 3 * 51u);
   EXPECT_EQ(objects.substr(0, 6), std::string("\x32\x00\x02\x01\x00\x0B", 6));
-  EXPECT_EQ(objects.substr(51, 6), std::string("\x33\xFE\x05\x0A\x00\x08", 6));  // R + bit 3
-  EXPECT_EQ(objects.substr(102, 6), std::string("\x34\x01\x01\x04\x00\x08", 6));  // in box 1, P
+  EXPECT_EQ(objects.substr(51, 6), std::string("\x34\x02\x01\x04\x00\x08", 6));  // in box 2, P
+  EXPECT_EQ(objects.substr(102, 6), std::string("\x33\xFE\x05\x0A\x00\x08", 6));  // R + bit 3
   EXPECT_EQ(Bytes(o, "ADV\\O.IDX"), std::string("\0\0\0\0\x0B\0\0\0\x0D\0\0\0", 12));
   EXPECT_EQ(Bytes(o, "ADV\\O.PAK"), std::string("\x09\0", 2) + Scrambled("De lat\xA2n.") +
                                         std::string("\0\0\0\0", 4));
@@ -152,7 +152,10 @@ TEST(Compile, ErrorsAtTheirLine) {
        "Localidad no válida (número, NOCREADO, PUESTO, LLEVADO o @n): ALLI @1"},
       {'o', "O.DEF", "/0 LUZ 0 1 -\nx\n/1 CAJA @0 1 -\ny\n", "No es un recipiente (atributo R) el objeto 0 @3"},
       {'o', "O.DEF", "/0 LUZ @5 1 -\nx\n", "No existe el recipiente @5 @1"},
-      {'o', "O.DEF", "/0 LUZ @1 1 R\nx\n/1 CAJA @0 1 R\ny\n", "Recipientes metidos unos en otros en círculo @1"},
+      {'o', "O.DEF", "/0 LUZ 0 1 -\nx\n/1 CAJA 0 1 -\ny\n/2 CAPA @3 1 R\nz\n/3 LUZ @2 1 R\nw\n",
+       "Recipientes metidos unos en otros en círculo @5"},
+      {'o', "O.DEF", "/0 LUZ @1 1 -\nx\n/1 CAJA 0 1 R\ny\n",
+       "Recipiente con número de localidad (ha de pasar de la última): @1 @1"},
       {'m', "M.DEF", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10), "Carácter de control en la línea (¿es un fichero de texto?) @1"},
       {'m', "M.DEF", [] { std::string s; for (int i = 0; i < 100000; ++i) s += "/" + std::to_string(i) + "\nx\n"; return s; }(),
        "Número de entrada fuera de 0-65535: 65536 @131073"},
