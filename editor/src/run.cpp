@@ -165,7 +165,7 @@ int RunEditor(const std::vector<std::string>& words) {
     NoticeBox({"No se pudo leer " + e.name + " (error " + std::to_string(report.error) + ").",
                "Lo que se ley\xA2 se muestra; grabarlo pedir\xA0 confirmaci\xA2n."});
   }
-  if (report.lines_read > kMaxLines || !report.long_lines.empty()) {
+  if (report.lines_read > kMaxLines || !report.long_lines.empty() || report.after_end_mark) {
     std::vector<std::string> lines;
     if (report.lines_read > kMaxLines)
       lines.push_back(e.name + " tiene " + std::to_string(report.lines_read) +
@@ -177,6 +177,8 @@ int RunEditor(const std::vector<std::string>& words) {
       if (report.long_lines.size() > 5) which += "...";
       lines.push_back("L\xA1neas de m\xA0s de 267 caracteres, cortadas: " + which);
     }
+    if (report.after_end_mark)
+      lines.push_back("El texto sigue tras un Ctrl-Z (fin de texto): no se carga.");
     lines.push_back("El fichero s\xA2lo se grabar\xA0 cortado si lo confirma.");
     NoticeBox(lines);
   }

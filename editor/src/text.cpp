@@ -19,6 +19,19 @@ int LastNonBlank(const Line& line) {
   return 0;
 }
 
+namespace {
+
+// A text file ends at its first Ctrl-Z; a DOS editor's trailing one is
+// usual, anything else after it would be lost by a save.
+bool TextAfterEndMark(std::string_view name) {
+  std::vector<uint8_t> bytes;
+  if (dos::ReadFile(name, &bytes) != dos::kOk) return false;
+  auto mark = std::find(bytes.begin(), bytes.end(), uint8_t{0x1A});
+  return std::any_of(mark, bytes.end(), [](uint8_t b) { return b != 0x1A; });
+}
+
+}  // namespace
+
 LoadReport LoadText(Editor& editor, std::string_view name) {
   LoadReport report;
   editor.lines.clear();
@@ -37,6 +50,8 @@ LoadReport LoadText(Editor& editor, std::string_view name) {
       editor.lines.push_back(line);
     }
     report.error = error;
+    file.Close();
+    report.after_end_mark = report.error == dos::kOk && TextAfterEndMark(name);
   }
   // The editor needs a line to stand on: a missing or empty file is one blank line.
   if (editor.lines.empty()) editor.lines.push_back(BlankLine());

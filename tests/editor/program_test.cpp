@@ -291,6 +291,32 @@ TEST_F(EditorProgram, TooManyLinesWarnAndKeepTheOriginal) {
   EXPECT_EQ(ReadRaw(dir_ + "/5.VXR"), Lines(1600, "\r\n"));
 }
 
+TEST_F(EditorProgram, TextAfterTheEndMarkWarnsAndIsKept) {
+  struct Case {
+    std::string bytes;
+    bool warns;
+  } cases[] = {
+      {"uno\r\n\x1A", false},
+      {"uno\r\n\x1A\x1A", false},
+      {"uno\r\n\x1A" "dos\r\n", true},
+      {"uno\x1A\r\n", true},
+  };
+  for (const Case& c : cases) {
+    WriteRaw(dir_ + "/5.VXR", c.bytes);
+    ASSERT_TRUE(Start({"5.VXR", "QTW"}));
+    EXPECT_EQ(Shows("El texto sigue tras un Ctrl-Z"), c.warns) << rig().Dump();
+    if (c.warns) Press({"Enter"});
+    Press({"Home", "x", "F2"});  // Home: the last run left the cursor further on
+    if (c.warns) {
+      EXPECT_TRUE(Shows("Grabar el texto cortado? (S/N)")) << rig().Dump();
+      Press({"n"});
+      Press({"Ctrl-F10"});
+    }
+    EXPECT_EQ(rig().ExitCode(), 0);
+    EXPECT_EQ(ReadRaw(dir_ + "/5.VXR"), c.warns ? c.bytes : "xuno\r\n");
+  }
+}
+
 TEST_F(EditorProgram, FailedSaveSaysSoAndKeepsTheText) {
   WriteRaw(dir_ + "/5.VXR", "uno\n");
   chmod((dir_ + "/5.VXR").c_str(), 0444);

@@ -50,7 +50,10 @@ struct LoadReport {
   int error = 0;                // DOS error of opening or reading; 2 = no such file
   int lines_read = 0;           // lines the file holds
   std::vector<int> long_lines;  // lines over 267 characters (line numbers)
-  bool Cut() const { return lines_read > kMaxLines || !long_lines.empty() || (error != 0 && error != 2); }
+  bool after_end_mark = false;  // bytes follow the Ctrl-Z that ends a text file
+  bool Cut() const {
+    return lines_read > kMaxLines || !long_lines.empty() || after_end_mark || (error != 0 && error != 2);
+  }
 };
 
 struct Editor {
