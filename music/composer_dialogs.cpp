@@ -311,8 +311,15 @@ bool RestoreInstruments(Editor& ed) {
   return true;
 }
 
+// A preview note still sounding would play along with the player.
+static void KeyOffPreviews(const Editor& ed) {
+  if (!ed.fm_present) return;
+  for (int c = 1; c <= music::kChannels; ++c) music::FmNoteOff(music::FmForm::kComposer, c);
+}
+
 void PlaySbm(Editor& ed, music::PlayMode mode) {
   ed.song.play_mode = mode;
+  KeyOffPreviews(ed);
   tk::SaveScreen(ed.saved);
   if (music::WriteSbmFile(ed.song, kTempSbm) != pc::dos::kOk) {
     Row25Failure(kCannotWrite);
@@ -331,6 +338,7 @@ void PlaySbm(Editor& ed, music::PlayMode mode) {
 }
 
 void PlaySnd(Editor& ed) {
+  KeyOffPreviews(ed);
   tk::SaveScreen(ed.saved);
   if (music::WriteSndFile(ed.song, kTempSnd) != pc::dos::kOk) {
     Row25Failure(kCannotWrite);

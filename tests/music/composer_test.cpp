@@ -661,8 +661,13 @@ TEST_F(ComposerTest, PlaybackPlaysTheRightPagesAndPutsTheInstrumentsBack) {
     EXPECT_FALSE(pc::dos::FileExists("ADV\\STEMP.SBM"));
     EXPECT_FALSE(pc::dos::FileExists("ADV\\STEMP.SND"));
     auto w = Writes();
+    // Every channel keyed off first, so no preview plays along.
+    std::vector<std::pair<int, int>> key_offs;
+    for (int ch = 0; ch < 9; ++ch) key_offs.push_back({0xB0 + ch, 0});
+    ASSERT_GE(w.size(), key_offs.size());
+    EXPECT_EQ((std::vector<std::pair<int, int>>(w.begin(), w.begin() + 9)), key_offs);
     if (std::string(c.program) == "PLAY.EXE") {
-      EXPECT_TRUE(w.empty());
+      EXPECT_EQ(w.size(), 9u);  // nothing more for the speaker's player
       continue;
     }
     // Silenced, then each channel with an instrument gets its record back:
