@@ -458,7 +458,7 @@ TEST_F(ComposerTest, OverwriteAndCreateChecks) {
   EXPECT_EQ(got, music::ProjectBytes(ed_.song));
 
   // A directory that does not exist: told, nothing made, the grid back.
-  pc::rig::SetOnWait([this] {
+  pc::rig::SetOnWait([] {
     EXPECT_NE(pc::rig::ScreenText().find(" Imposible crear fichero. Pulse una tecla."), std::string::npos)
         << pc::rig::Dump();
     pc::rig::PushKey("Enter");
