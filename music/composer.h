@@ -53,6 +53,10 @@ using Key = uint16_t;
 // The note and octave offset of a piano key; false for other characters.
 bool PianoKey(uint8_t character, uint8_t* note, int* offset);
 
+// The bank's head is a text listing, one "  n name" line per instrument,
+// ended by Ctrl-Z; lines of another form name nothing.
+void ParseInstrumentNames(const std::vector<uint8_t>& bank, std::array<std::string, 256>* names);
+
 // Start-up before the loop; the bank must exist (run-time error 2 if not).
 void StartComposer(Editor& ed);
 // Handles one key of the key table; dialogs and playback included.

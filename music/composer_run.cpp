@@ -1,4 +1,5 @@
 // The composer's start-up and main loop.
+#include <algorithm>
 #include <string>
 
 #include "composer.h"
@@ -11,33 +12,6 @@
 namespace pautas {
 namespace {
 
-// The bank's head is a text listing, one "  n name" line per instrument,
-// ended by Ctrl-Z; anything else in it is not a name.
-void ReadInstrumentNames(Editor& ed) {
-  std::vector<uint8_t> bytes;
-  if (pc::dos::ReadFile(music::kBankName, &bytes) != pc::dos::kOk) return;
-  size_t end = std::min<size_t>(bytes.size(), music::kBankHeadBytes);
-  std::string line;
-  auto take = [&ed](const std::string& l) {
-    size_t i = l.find_first_not_of(' ');
-    if (i == std::string::npos || l[i] < '0' || l[i] > '9') return;
-    size_t j = i;
-    int n = 0;
-    while (j < l.size() && l[j] >= '0' && l[j] <= '9' && n < 1000) n = n * 10 + (l[j++] - '0');
-    if (n < 1 || n > 255 || j >= l.size() || l[j] != ' ') return;
-    ed.instrument_names[n] = l.substr(j + 1);
-  };
-  for (size_t i = 0; i < end && bytes[i] != 0x1A; ++i) {
-    if (bytes[i] == '\r' || bytes[i] == '\n') {
-      take(line);
-      line.clear();
-    } else if (bytes[i] >= 32) {
-      line.push_back(static_cast<char>(bytes[i]));
-    }
-  }
-  take(line);
-}
-
 void SilenceOnExit() { music::FmSilenceAll(); }
 
 // Waits for the retrace as the screen's redraw did, so it never tears.
@@ -49,6 +23,29 @@ void Redraw(Editor& ed) {
 }
 
 }  // namespace
+
+void ParseInstrumentNames(const std::vector<uint8_t>& bank, std::array<std::string, 256>* names) {
+  size_t end = std::min<size_t>(bank.size(), music::kBankHeadBytes);
+  auto take = [names](const std::string& l) {
+    size_t i = l.find_first_not_of(' ');
+    if (i == std::string::npos) return;
+    size_t j = i;
+    int n = 0;
+    while (j < l.size() && l[j] >= '0' && l[j] <= '9' && n < 1000) n = n * 10 + (l[j++] - '0');
+    if (j == i || n < 1 || n > 255 || j >= l.size() || l[j] != ' ') return;
+    (*names)[n] = l.substr(j + 1);
+  };
+  std::string line;
+  for (size_t i = 0; i < end && bank[i] != 0x1A; ++i) {
+    if (bank[i] == '\r' || bank[i] == '\n') {
+      take(line);
+      line.clear();
+    } else if (bank[i] >= 32) {
+      line.push_back(static_cast<char>(bank[i]));
+    }
+  }
+  take(line);
+}
 
 void StartComposer(Editor& ed) {
   tk::StartToolkit();
@@ -63,7 +60,8 @@ void StartComposer(Editor& ed) {
   ed.mouse = pc::MousePresent();
   ed.song = music::Song{};
   pc::dos::Check(music::BankInstrumentCount(music::kBankName, &ed.instrument_count));
-  ReadInstrumentNames(ed);
+  std::vector<uint8_t> bank;
+  if (pc::dos::ReadFile(music::kBankName, &bank) == pc::dos::kOk) ParseInstrumentNames(bank, &ed.instrument_names);
   tk::SetSavedSize(80, 25, ed.saved);
   ed.song.instruments.fill(0);
   ed.song.tempo = 1;

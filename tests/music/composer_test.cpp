@@ -704,6 +704,28 @@ TEST_F(ComposerTest, ATemporaryFileThatCannotBeWrittenIsToldAndNothingPlays) {
   EXPECT_TRUE(started_.empty());
 }
 
+TEST(InstrumentNames, FromTheBanksHead) {
+  std::string head =
+      "Banco de prueba\r\n  1 Piano\r\n  2 Piano electrico\n 12 Organo\r\n300 Nada\r\n  0 Nada\r\n"
+      "7Nada\r\n   \r\n 13  Dos espacios\r\n\x1A 14 Tras el fin\r\n";
+  std::vector<uint8_t> bank(head.begin(), head.end());
+  bank.resize(1024 + 16 * 3, 0);
+  std::array<std::string, 256> names;
+  ParseInstrumentNames(bank, &names);
+  EXPECT_EQ(names[1], "Piano");
+  EXPECT_EQ(names[2], "Piano electrico");
+  EXPECT_EQ(names[12], "Organo");
+  EXPECT_EQ(names[13], " Dos espacios");
+  for (int n : {0, 7, 14, 44}) EXPECT_EQ(names[n], "") << n;
+  // A head that never ends within its 1024 bytes stops there.
+  std::vector<uint8_t> endless(1100, 'a');
+  const char line[] = "\n  5 Cinco\n";
+  std::copy(line, line + 11, endless.begin() + 1015);
+  std::array<std::string, 256> cut;
+  ParseInstrumentNames(endless, &cut);
+  EXPECT_EQ(cut[5], "Cinc");
+}
+
 TEST_F(ComposerTest, WavExport) {
   ed_.song.tempo = 3;
   SetInstrument(1, 27);  // flute: sustained, its fundamental strongest
