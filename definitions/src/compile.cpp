@@ -1,5 +1,6 @@
 #include "compile.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "pc/dos.h"
@@ -117,7 +118,7 @@ std::optional<DefError> CompileLocations(const std::vector<Line>& lines, const L
     size_t exits = 0;
     for (const Line& l : entry.body) {
       size_t first = l.text.find_first_not_of(' ');
-      if (l.text[first] != '>') {
+      if (first == std::string::npos || l.text[first] != '>') {
         text.push_back(l);
         continue;
       }
@@ -218,12 +219,15 @@ std::optional<DefError> CompileObjects(const std::vector<Line>& lines, const Loa
     if (auto e = Attributes(h, entry.line, &o.attributes)) return e;
     if (o.location == kWorn && !(o.attributes & kAttrWearable))
       return Fail(entry.line, "Un objeto PUESTO ha de ser prenda (atributo P)");
-    if (entry.body.empty()) return Fail(entry.line, "Falta el texto del objeto, en la línea de debajo");
-    o.listing = entry.body[0].text;
+    auto listing = std::find_if(entry.body.begin(), entry.body.end(),
+                                [](const Line& l) { return !l.text.empty(); });
+    if (listing == entry.body.end())
+      return Fail(entry.line, "Falta el texto del objeto, en la línea de debajo");
+    o.listing = listing->text;
     if (o.listing.size() > kObjectTextChars)
-      return Fail(entry.body[0].number, "Texto del objeto de más de 45 caracteres");
+      return Fail(listing->number, "Texto del objeto de más de 45 caracteres");
     std::string description;
-    std::vector<Line> rest(entry.body.begin() + 1, entry.body.end());
+    std::vector<Line> rest(listing + 1, entry.body.end());
     if (auto e = JoinText(rest, kMaxTextBytes, "Descripción de más de 4096 caracteres", &description))
       return e;
     objects.push_back(std::move(o));

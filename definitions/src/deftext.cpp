@@ -96,7 +96,11 @@ std::optional<DefError> ReadEntries(const std::vector<Line>& lines, int64_t max_
   for (const Line& l : lines) {
     std::string_view t = l.text;
     size_t first = t.find_first_not_of(' ');
-    if (first == std::string_view::npos) continue;
+    if (first == std::string_view::npos) {
+      // Kept as an empty line: inside a text it starts a new line.
+      if (!entries->empty()) entries->back().body.push_back({l.number, ""});
+      continue;
+    }
     if (t[first] == ';') continue;
     if (t[first] != '/') {
       if (entries->empty()) return Fail(l.number, "Texto antes de la primera entrada (/0)");
@@ -122,8 +126,15 @@ std::optional<DefError> ReadEntries(const std::vector<Line>& lines, int64_t max_
 std::optional<DefError> JoinText(const std::vector<Line>& lines, size_t limit,
                                  const char* too_long, std::string* text) {
   text->clear();
+  size_t blanks = 0;
   for (const Line& l : lines) {
-    if (!text->empty()) *text += ' ';
+    if (l.text.empty()) {
+      blanks += text->empty() ? 0 : 1;  // leading blank lines count for nothing
+      continue;
+    }
+    // Blank lines between text lines are line breaks; trailing ones vanish.
+    if (!text->empty()) *text += blanks > 0 ? std::string(blanks, '\n') : std::string(" ");
+    blanks = 0;
     *text += l.text;
     if (text->size() > limit) return Fail(l.number, too_long);
   }

@@ -40,7 +40,7 @@ struct Entry {
   int32_t line = 0;                // the header's line
   int64_t number = 0;
   std::vector<std::string> head;   // the words after "/n"
-  std::vector<Line> body;          // the lines below, blank ones left out
+  std::vector<Line> body;          // the lines below; a blank one has empty text
 };
 
 // The entries of a file, numbered from 0 without gaps up to `max_number`.
@@ -48,8 +48,9 @@ struct Entry {
 std::optional<DefError> ReadEntries(const std::vector<Line>& lines, int64_t max_number,
                                     std::vector<Entry>* entries);
 
-// Text lines joined with one space; the first line past `limit` characters
-// is reported with `too_long`.
+// Text lines joined with one space; blank lines between them become line
+// breaks (one '\n' each), blank lines before or after them are dropped. The
+// first line past `limit` characters is reported with `too_long`.
 std::optional<DefError> JoinText(const std::vector<Line>& lines, size_t limit,
                                  const char* too_long, std::string* text);
 

@@ -102,6 +102,31 @@ TEST(Compile, LineEndsAndCtrlZReadTheSame) {
   }
 }
 
+// What a message, a description and an object's text read as, unscrambled.
+TEST(Compile, BlankLinesInsideATextAreLineBreaks) {
+  Files f = kProject;
+  f["M.DEF"] = "/0\n\nTITULO\n\nUna l\xC3\xADnea\ny otra.\n\n\nFin.\n  \n\n/1\n\n";
+  Result m = Compile('m', f);
+  ASSERT_EQ(ErrorOf(m), "");
+  std::string idx = Bytes(m, "ADV\\M.IDX");
+  std::vector<uint8_t> index(idx.begin(), idx.end());
+  std::string pak = Bytes(m, "ADV\\M.PAK");
+  std::vector<std::string> texts;
+  ASSERT_EQ(ReadTexts(index, std::vector<uint8_t>(pak.begin(), pak.end()), "M", &texts), "");
+  EXPECT_EQ(texts, (std::vector<std::string>{"TITULO\nUna l\xA1nea y otra.\n\nFin.", ""}));
+
+  f["L.DEF"] = "/0\nUn jard\xC3\xADn.\n\nHay niebla.\n\n>NORTE 1\n/1\nCasa.\n";
+  Result l = Compile('l', f);
+  ASSERT_EQ(ErrorOf(l), "");
+  EXPECT_EQ(Bytes(l, "ADV\\L.DAT").substr(17, 24), std::string("\x16\0Un jard\xA1n.\nHay niebla.", 24));
+
+  f["O.DEF"] = "/0 LUZ 0 1 -\n\nuna luz\n\nDe lat\xC3\xB3n.\n\nBrilla.\n";
+  Result o = Compile('o', f);
+  ASSERT_EQ(ErrorOf(o), "");
+  EXPECT_EQ(Bytes(o, "ADV\\O.DAT").substr(5, 8), std::string("\x07una luz", 8));
+  EXPECT_EQ(Bytes(o, "ADV\\O.PAK"), std::string("\x11\0", 2) + Scrambled("De lat\xA2n.\nBrilla."));
+}
+
 TEST(Compile, ErrorsAtTheirLine) {
   const struct {
     char letter;
