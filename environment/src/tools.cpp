@@ -38,10 +38,13 @@ void Tell(std::string_view message) {
   tk::MessageBox(message);
 }
 
-// Writes two bytes at `offset` of an existing file, the rest untouched.
+// Writes two bytes at `offset` of an existing file, the rest untouched; a
+// file too short to hold them is left as it is rather than lengthened.
 bool PatchWord(const std::string& name, size_t offset, uint16_t value) {
   dos::File file;
   if (dos::Open(name, dos::Access::kUpdate, &file) != dos::kOk) return false;
+  int64_t size = 0;
+  if (file.Size(&size) != dos::kOk || size < static_cast<int64_t>(offset + 2)) return false;
   uint8_t bytes[2];
   pc::PutU16(bytes, value);
   bool done = file.Seek(static_cast<int64_t>(offset)) == dos::kOk && file.Write(bytes, 2) == dos::kOk;
