@@ -57,6 +57,7 @@ uint64_t g_handler_ticks = 0;  // last tick delivered, on the monotone scale
 MouseHandler g_mouse_handler = nullptr;
 int g_mouse_mask = 0;
 uint32_t g_mouse_seen_seq = 0;
+uint32_t g_mouse_read_seq = 0;  // the state MouseState last gave the program
 int g_mouse_last_buttons = 0;
 int g_mouse_last_x = 0, g_mouse_last_y = 0;
 int g_empty_polls = 0;  // consecutive polls that found nothing
@@ -424,7 +425,8 @@ void MouseInput(int x, int y, int buttons) {
 void MouseInputOn(MachineState* m, int x, int y, int buttons) {
   m->mouse_x.store(std::clamp(x, m->mouse_min_x.load(), m->mouse_max_x.load()));
   m->mouse_y.store(std::clamp(y, m->mouse_min_y.load(), m->mouse_max_y.load()));
-  m->mouse_buttons.store(static_cast<uint32_t>(buttons & 7));
+  uint32_t now = static_cast<uint32_t>(buttons & 7);
+  m->mouse_pressed.fetch_or(now & ~m->mouse_buttons.exchange(now));
   m->mouse_seq.fetch_add(1);
   SignalEventOn(m);
 }
@@ -621,6 +623,11 @@ uint16_t ReadKey() {
   return key;
 }
 
+void FlushKeyboard() {
+  while (PopKey(true, nullptr)) {
+  }
+}
+
 uint8_t ShiftFlags() {
   Service();
   return static_cast<uint8_t>(g_state->shift_flags.load());
@@ -722,6 +729,7 @@ bool MousePresent() {
   MachineState* m = g_state;
   if (m->mouse_present.load() == 0) return false;
   m->mouse_wanted.store(1);
+  m->mouse_pressed.store(0);
   m->mouse_shown.store(0);
   m->mouse_min_x.store(0);
   m->mouse_max_x.store(internal::kMouseWidth - 1);
@@ -736,7 +744,9 @@ void MouseShow() { g_state->mouse_shown.store(1); }
 void MouseHide() { g_state->mouse_shown.store(0); }
 
 void MouseState(int* x, int* y, int* buttons) {
-  bool moved = g_state->mouse_seq.load() != g_mouse_seen_seq;
+  // A change another waiting point delivered (a key poll between two reads)
+  // is still news to the program: it has not read it yet.
+  bool moved = g_state->mouse_seq.load() != g_mouse_read_seq;
   Service();
   if (!moved && !PopKey(false, nullptr)) {
     // Nothing moved: a program reading the mouse in a loop is waiting.
@@ -748,9 +758,11 @@ void MouseState(int* x, int* y, int* buttons) {
     g_empty_polls = 0;
   }
   PollReturns();
+  g_mouse_read_seq = g_state->mouse_seq.load();
   if (x != nullptr) *x = g_state->mouse_x.load();
   if (y != nullptr) *y = g_state->mouse_y.load();
-  if (buttons != nullptr) *buttons = static_cast<int>(g_state->mouse_buttons.load());
+  uint32_t pressed = g_state->mouse_pressed.exchange(0);
+  if (buttons != nullptr) *buttons = static_cast<int>(g_state->mouse_buttons.load() | pressed);
 }
 
 namespace {

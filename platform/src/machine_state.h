@@ -72,6 +72,9 @@ struct MachineState {
   std::atomic<int32_t> mouse_min_x, mouse_max_x, mouse_min_y, mouse_max_y;
   std::atomic<uint32_t> mouse_seq;
   std::atomic<uint32_t> mouse_wanted;  // a program reset the driver: report the mouse
+  // Buttons pressed since the program last read the mouse: a click whose
+  // press and release come in one frontend pass is still seen once.
+  std::atomic<uint32_t> mouse_pressed;
 
   // ---- speaker ----
   std::atomic<uint32_t> speaker_hz;

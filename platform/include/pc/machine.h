@@ -62,6 +62,9 @@ uint16_t EquipmentList();
 bool KeyWaiting(uint16_t* key = nullptr);  // 16h/01h, does not remove it
 uint16_t ReadKey();  // 16h/00h: waits for a key
 uint8_t ShiftFlags();  // 16h/02h
+// DOS 0Ch: empties the BIOS buffer. Not a waiting point, so keys typed once
+// the program waits are never thrown away with the old ones.
+void FlushKeyboard();
 // Puts a key at the tail of the BIOS buffer (16 slots, one kept free, as the
 // BIOS keeps it); false when the buffer is full and the key was dropped.
 bool PushKey(uint16_t key);
