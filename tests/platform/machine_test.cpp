@@ -230,6 +230,30 @@ TEST_F(MachineTest, MouseDriverStateLimitsAndHandler) {
   EXPECT_EQ(g_mouse_events[1].events, 4 | 8);  // left released, right pressed
 }
 
+TEST_F(MachineTest, AQuickClickAndAChangeAKeyPollSawReachTheNextMouseRead) {
+  ASSERT_TRUE(MousePresent());
+  int x, y, b;
+  rig::MouseButtons(1);  // pressed and let go before the program reads
+  rig::MouseButtons(0);
+  MouseState(&x, &y, &b);
+  EXPECT_EQ(b, 1);
+  rig::MouseButtons(0);
+  MouseState(&x, &y, &b);
+  EXPECT_EQ(b, 0);
+  int waits = 0;
+  rig::SetOnWait([&] { ++waits; rig::AdvanceTicks(1); });
+  rig::MouseButtons(2);
+  KeyWaiting();  // a waiting point delivers the change first
+  KeyWaiting();
+  int before = waits;
+  MouseState(&x, &y, &b);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(waits, before);  // read at once, not after a wait
+  rig::PushKey("a");
+  FlushKeyboard();
+  EXPECT_FALSE(KeyWaiting());
+}
+
 TEST_F(MachineTest, ModeSetsResetScreenPaletteAndCursor) {
   SetDac(1, 0, 0, 20);
   uint8_t r, g, b;
