@@ -28,6 +28,7 @@ constexpr uint8_t kLeftArrow = 27;
 constexpr uint8_t kSquare = 0xFE;
 constexpr uint8_t kDownArrow = 31;
 constexpr uint8_t kUpArrow = 30;
+constexpr size_t kStatusLeftWidth = 41;  // up to the page field, which starts at column 42
 
 enum Scan : uint8_t {
   kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F, kF6 = 0x40, kF7 = 0x41,
@@ -314,6 +315,7 @@ void Put(int column, int row, std::string_view text, uint8_t attr) {
 }
 
 void ClearFrom(int column, int row, uint8_t attr) {
+  if (column > pc::kTextColumns) return;
   Put(column, row, std::string(pc::kTextColumns - column + 1, ' '), attr);
 }
 
@@ -348,8 +350,10 @@ bool InBlock(const Editor& ed, int channel, int row) {
 
 void DrawHeader(const Editor& ed) {
   std::string line = "    ";
+  // An instrument of 100 or more (only from a foreign file) takes one of
+  // the field's trailing spaces, so the fields stay over their channels.
   for (int ch = 1; ch <= music::kChannels; ++ch)
-    line += "  " + std::to_string(ch) + "-" + RightAligned(ed.song.instruments[ch - 1], 2) + "  ";
+    line += ("  " + std::to_string(ch) + "-" + RightAligned(ed.song.instruments[ch - 1], 2) + "  ").substr(0, kFieldWidth);
   Put(1, 3, line, kAttrGrid);
   ClearFrom(static_cast<int>(line.size()) + 1, 3, kAttrGrid);
 }
@@ -394,9 +398,21 @@ void DrawGrid(const Editor& ed) {
 
 void DrawStatus(const Editor& ed) {
   const music::Song& s = ed.song;
-  std::string line = " \xB3 Escala : " + std::to_string(s.default_octave) + "\xB3 Tempo :" +
-                     RightAligned(s.tempo, 2) + "\xB3 Incremento : " + RightAligned(s.increment, 2) +
-                     " \xB3 P\xA0gina:" + RightAligned(s.current_page, 3) + " " +
+  std::string left = " \xB3 Escala : " + std::to_string(s.default_octave) + "\xB3 Tempo :" +
+                     RightAligned(s.tempo, 2) + "\xB3 Incremento : " + RightAligned(s.increment, 2);
+  // The page and pattern arrows must stay in their columns for the mouse: an
+  // octave or tempo wider than its field (only from a foreign file) takes
+  // the spaces after the labels' colons.
+  struct Squeeze {
+    std::string_view label;
+    size_t space;  // position of the space to drop within the label
+  } static constexpr kSqueezes[] = {{"Escala : ", 8}, {"Tempo :", 5}, {"Escala :", 6}};
+  for (const Squeeze& q : kSqueezes) {
+    if (left.size() <= kStatusLeftWidth) break;
+    size_t at = left.find(q.label);
+    if (at != std::string::npos) left.erase(at + q.space, 1);
+  }
+  std::string line = left + " \xB3 P\xA0gina:" + RightAligned(s.current_page, 3) + " " +
                      static_cast<char>(kDownArrow) + static_cast<char>(kUpArrow) + "\xB3Pattern:" +
                      RightAligned(CurrentPatternNumber(ed), 3) + " " + static_cast<char>(kDownArrow) +
                      static_cast<char>(kUpArrow) + " \xB3[" + RightAligned(s.last_page, 3) + "]";

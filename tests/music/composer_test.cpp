@@ -357,6 +357,33 @@ TEST_F(ComposerTest, Screen) {
   EXPECT_FALSE(pc::rig::CursorVisible());
 }
 
+TEST_F(ComposerTest, WideValuesFromAForeignFileKeepTheColumns) {
+  struct Case {
+    int octave, tempo;
+    const char* left;  // the status line up to the page field
+  } cases[] = {
+      {5, 99, " \xB3 Escala : 5\xB3 Tempo :99\xB3 Incremento :  1"},
+      {5, 255, " \xB3 Escala :5\xB3 Tempo :255\xB3 Incremento :  1"},
+      {200, 99, " \xB3 Escala :200\xB3 Tempo:99\xB3 Incremento :  1"},
+      {200, 255, " \xB3 Escala:200\xB3 Tempo:255\xB3 Incremento :  1"},
+  };
+  SetInstrument(1, 123);
+  SetInstrument(9, 255);
+  ed_.song.last_page = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.left);
+    ed_.song.default_octave = static_cast<uint8_t>(c.octave);
+    ed_.song.tempo = static_cast<uint8_t>(c.tempo);
+    DrawEditor(ed_);
+    EXPECT_EQ(pc::rig::Row(25).substr(0, 41), c.left);
+    EXPECT_EQ(Text(56, 25, 2), "\x1F\x1E");
+    EXPECT_EQ(Text(71, 25, 2), "\x1F\x1E");
+    EXPECT_EQ(Text(76, 25, 4), "200]");
+  }
+  EXPECT_EQ(Text(5, 3, 8), "  1-123 ");
+  EXPECT_EQ(Text(69, 3, 12), "  9-255     ");
+}
+
 TEST_F(ComposerTest, MouseAreas) {
   struct Menu {
     int x;
