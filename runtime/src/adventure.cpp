@@ -200,6 +200,7 @@ std::string DecodeProcess(const std::vector<uint8_t>& bytes, Process* out) {
         if (bytes.size() - pos < need) return f + rt::Cp(" dañado: instrucción incompleta") + at(in.offset);
         in.p[i].indirect = bytes[pos];
         if (in.p[i].indirect > 1) return f + rt::Cp(" dañado: indirección no válida") + at(pos);
+        in.indirect |= in.p[i].indirect;
         if (kind == '4') {
           uint8_t len = bytes[pos + 1];
           std::string name(reinterpret_cast<const char*>(&bytes[pos + 2]), std::min<uint8_t>(len, 5));

@@ -37,6 +37,7 @@ struct Param {
 struct Instr {
   uint16_t code = 0;
   uint8_t count = 0;
+  uint8_t indirect = 0;  // some parameter is indirect
   Param p[3];
   int32_t target = -1;  // label commands: index of the label's instruction
   uint32_t offset = 0;  // byte offset in the .XMP, for run-time reports

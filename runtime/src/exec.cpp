@@ -70,44 +70,58 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
   uint32_t pc = pc_start;
   uint8_t macro_saved = 0;
   bool in_macro = false;
-  auto leave = [&](bool r) {
-    if (in_macro) f[kFlagMacro] = macro_saved;
-    return r;
+  const Instr* const code = p.code.data();
+  // Counted locally: stores into the flags may alias any member, so a member
+  // counter would be reloaded and stored on every instruction.
+  uint64_t n = 0;
+  auto room = [&] {
+    uint64_t used = executed_ - budget_start_;
+    return used >= stuck_limit_ ? 0 : stuck_limit_ - used;
   };
+  uint64_t left = room();
+  auto word = [f](uint8_t k) { return static_cast<uint16_t>(f[k] | f[static_cast<uint8_t>(k + 1)] << 8); };
+  auto set_word = [f](uint8_t k, uint16_t v) {
+    f[k] = static_cast<uint8_t>(v);
+    f[static_cast<uint8_t>(k + 1)] = static_cast<uint8_t>(v >> 8);
+  };
+  auto obj_ok = [this, &p](const Instr& at, int o) {
+    if (o < static_cast<int>(st_.object_location.size())) return true;
+    Fail(p, at, "el objeto " + std::to_string(o) + " no existe");
+    return false;
+  };
+  auto loc_ok = [this, &p](const Instr& at, int l) {
+    if (l < static_cast<int>(st_.location_lit.size())) return true;
+    Fail(p, at, "la localidad " + std::to_string(l) + " no existe");
+    return false;
+  };
+  auto slot = [this, &p](const Instr& at, int v) {  // stacks, queues, sets, memories, icon buffers: 1-4
+    if (v >= 1 && v <= kStacks) return v - 1;
+    Fail(p, at, rt::Cp("número de pila, cola o conjunto fuera de 1-4: ") + std::to_string(v));
+    return -1;
+  };
+// Before anything that may run instructions or wait for the player.
+#define SYNC() (executed_ += n, left -= std::min(left, n), n = 0)
+#define WAITED() (SYNC(), budget_start_ = executed_, left = room())
+#define CALLED() (left = room())
+#define leave(r) (SYNC(), in_macro ? (void)(f[kFlagMacro] = macro_saved) : (void)0, (r))
+#define jump() (pc = static_cast<uint32_t>(in.target))
   for (;;) {
-    const Instr& in = p.code[pc];
-    if (++executed_ - budget_start_ > stuck_limit_) {
+    const Instr& in = code[pc];
+    if (++n > left) {
+      SYNC();
       Fail(p, in, "la aventura no ha pedido nada al jugador en " + std::to_string(stuck_limit_) +
                       rt::Cp(" instrucciones (¿un bucle o una macro que no termina?)"));
       return leave(false);
     }
     ++pc;
     // Parameter values: an indirect parameter is the contents of the flag.
-    const uint16_t a = in.p[0].indirect ? f[in.p[0].value & 0xFF] : in.p[0].value;
-    const uint16_t b = in.p[1].indirect ? f[in.p[1].value & 0xFF] : in.p[1].value;
-    const uint16_t c = in.p[2].indirect ? f[in.p[2].value & 0xFF] : in.p[2].value;
+    uint16_t a = in.p[0].value, b = in.p[1].value, c = in.p[2].value;
+    if (in.indirect) [[unlikely]] {
+      if (in.p[0].indirect) a = f[a & 0xFF];
+      if (in.p[1].indirect) b = f[b & 0xFF];
+      if (in.p[2].indirect) c = f[c & 0xFF];
+    }
     const uint8_t fa = static_cast<uint8_t>(a), fb = static_cast<uint8_t>(b), fc = static_cast<uint8_t>(c);
-    auto word = [&](uint8_t n) { return static_cast<uint16_t>(f[n] | f[static_cast<uint8_t>(n + 1)] << 8); };
-    auto set_word = [&](uint8_t n, uint16_t v) {
-      f[n] = static_cast<uint8_t>(v);
-      f[static_cast<uint8_t>(n + 1)] = static_cast<uint8_t>(v >> 8);
-    };
-    auto obj_ok = [&](int o) {
-      if (o < static_cast<int>(st_.object_location.size())) return true;
-      Fail(p, in, "el objeto " + std::to_string(o) + " no existe");
-      return false;
-    };
-    auto loc_ok = [&](int l) {
-      if (l < static_cast<int>(st_.location_lit.size())) return true;
-      Fail(p, in, "la localidad " + std::to_string(l) + " no existe");
-      return false;
-    };
-    auto slot = [&](int v) {  // stacks, queues, sets, memories, icon buffers: 1-4
-      if (v >= 1 && v <= kStacks) return v - 1;
-      Fail(p, in, rt::Cp("número de pila, cola o conjunto fuera de 1-4: ") + std::to_string(v));
-      return -1;
-    };
-    auto jump = [&] { pc = static_cast<uint32_t>(in.target); };
 #define COND(x) \
   if (!(x)) return leave(false); \
   break
@@ -134,50 +148,50 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 16: COND(f[fa] == f[fb]);
       case 17: COND(f[fa] != f[fb]);
       case 18: COND(Chance100() < fa);
-      case 19: CHECK(obj_ok(fa)); COND(st_.object_location[fa] == fb);
-      case 20: CHECK(obj_ok(fa)); COND(st_.object_location[fa] != fb);
+      case 19: CHECK(obj_ok(in, fa)); COND(st_.object_location[fa] == fb);
+      case 20: CHECK(obj_ok(in, fa)); COND(st_.object_location[fa] != fb);
       case 21: COND(word(fa) >> (b & 15) & 1);
       case 22: COND(!(word(fa) >> (b & 15) & 1));
       case 23: set_word(fa, static_cast<uint16_t>(word(fa) | 1u << (b & 15))); break;
       case 24: set_word(fa, static_cast<uint16_t>(word(fa) & ~(1u << (b & 15)))); break;
       case 25: {  // push stack value
-        int s = slot(a);
+        int s = slot(in, a);
         CHECK(s >= 0);
         if (st_.stacks[s].size() >= kStackDepth) { Fail(p, in, "la pila " + std::to_string(a) + rt::Cp(" está llena")); return leave(false); }
         st_.stacks[s].push_back(fb);
         break;
       }
       case 26: case 27: {  // pop / peek stack flag
-        int s = slot(a);
+        int s = slot(in, a);
         CHECK(s >= 0);
         if (st_.stacks[s].empty()) { Fail(p, in, "la pila " + std::to_string(a) + rt::Cp(" está vacía")); return leave(false); }
         f[fb] = st_.stacks[s].back();
         if (in.code == 26) st_.stacks[s].pop_back();
         break;
       }
-      case 28: { int s = slot(a); CHECK(s >= 0); st_.stacks[s].clear(); break; }
-      case 29: { int s = slot(a); CHECK(s >= 0); COND(st_.stacks[s].empty()); }
-      case 30: { int s = slot(a); CHECK(s >= 0); COND(st_.stacks[s].size() >= kStackDepth); }
-      case 31: { int s = slot(a); CHECK(s >= 0); f[fb] = static_cast<uint8_t>(st_.stacks[s].size()); break; }
+      case 28: { int s = slot(in, a); CHECK(s >= 0); st_.stacks[s].clear(); break; }
+      case 29: { int s = slot(in, a); CHECK(s >= 0); COND(st_.stacks[s].empty()); }
+      case 30: { int s = slot(in, a); CHECK(s >= 0); COND(st_.stacks[s].size() >= kStackDepth); }
+      case 31: { int s = slot(in, a); CHECK(s >= 0); f[fb] = static_cast<uint8_t>(st_.stacks[s].size()); break; }
       case 32: {
-        int s = slot(a);
+        int s = slot(in, a);
         CHECK(s >= 0);
         if (st_.stacks[s].size() >= kStackDepth) { Fail(p, in, "la pila " + std::to_string(a) + rt::Cp(" está llena")); return leave(false); }
         st_.stacks[s].push_back(f[kFlagLocation]);
         break;
       }
       case 33: {
-        int s = slot(a);
+        int s = slot(in, a);
         CHECK(s >= 0);
         if (st_.stacks[s].empty()) { Fail(p, in, "la pila " + std::to_string(a) + rt::Cp(" está vacía")); return leave(false); }
-        CHECK(loc_ok(st_.stacks[s].back()));
+        CHECK(loc_ok(in, st_.stacks[s].back()));
         f[kFlagLocation] = st_.stacks[s].back();
         st_.stacks[s].pop_back();
         Sync();
         break;
       }
       case 34: case 35: {
-        int s = slot(a);
+        int s = slot(in, a);
         CHECK(s >= 0);
         auto& st = st_.stacks[s];
         if (in.code == 34) {
@@ -194,51 +208,51 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 37: COND(DoDrop(fa < st_.object_location.size() ? fa : -1));
       case 38: COND(DoWear(fa < st_.object_location.size() ? fa : -1));
       case 39: COND(DoRemove(fa < st_.object_location.size() ? fa : -1));
-      case 40: CHECK(obj_ok(fa)); st_.object_location[fa] = f[kFlagLocation]; Sync(); break;
-      case 41: CHECK(obj_ok(fa)); st_.object_location[fa] = kNotCreated; Sync(); break;
-      case 42: CHECK(obj_ok(fa) && obj_ok(fb)); std::swap(st_.object_location[fa], st_.object_location[fb]); Sync(); break;
-      case 43: CHECK(obj_ok(fa)); st_.object_location[fa] = fb; Sync(); break;
-      case 44: CHECK(loc_ok(fa)); f[kFlagLocation] = fa; Sync(); break;
-      case 45: CHECK(obj_ok(fa)); f[fb] = static_cast<uint8_t>(WeightOf(fa)); break;
+      case 40: CHECK(obj_ok(in, fa)); st_.object_location[fa] = f[kFlagLocation]; Sync(); break;
+      case 41: CHECK(obj_ok(in, fa)); st_.object_location[fa] = kNotCreated; Sync(); break;
+      case 42: CHECK(obj_ok(in, fa) && obj_ok(in, fb)); std::swap(st_.object_location[fa], st_.object_location[fb]); Sync(); break;
+      case 43: CHECK(obj_ok(in, fa)); st_.object_location[fa] = fb; Sync(); break;
+      case 44: CHECK(loc_ok(in, fa)); f[kFlagLocation] = fa; Sync(); break;
+      case 45: CHECK(obj_ok(in, fa)); f[fb] = static_cast<uint8_t>(WeightOf(fa)); break;
       case 46: f[fa] = 255; break;
       case 47: f[fa] = 0; break;
       case 48: f[fa] = static_cast<uint8_t>(std::min(255, f[fa] + fb)); break;
       case 49: f[fa] = static_cast<uint8_t>(std::max(0, f[fa] - fb)); break;
       case 50: f[fb] = static_cast<uint8_t>(std::min(255, f[fb] + f[fa])); break;
       case 51: {
-        int s = slot(a);
+        int s = slot(in, a);
         CHECK(s >= 0);
         if (st_.queues[s].size() >= kQueueLength) { Fail(p, in, "la cola " + std::to_string(a) + rt::Cp(" está llena")); return leave(false); }
         st_.queues[s].push_back(fb);
         break;
       }
       case 52: {
-        int s = slot(a);
+        int s = slot(in, a);
         CHECK(s >= 0);
         if (st_.queues[s].empty()) { Fail(p, in, "la cola " + std::to_string(a) + rt::Cp(" está vacía")); return leave(false); }
         f[fb] = st_.queues[s].front();
         st_.queues[s].erase(st_.queues[s].begin());
         break;
       }
-      case 53: { int s = slot(a); CHECK(s >= 0); st_.queues[s].clear(); break; }
-      case 54: { int s = slot(a); CHECK(s >= 0); f[fb] = static_cast<uint8_t>(st_.queues[s].size()); break; }
-      case 55: { int s = slot(a); CHECK(s >= 0); COND(st_.sets[s].test(fb)); }
-      case 56: { int s = slot(a); CHECK(s >= 0); saved_at_[s] = {screen_.Cur().row, screen_.Cur().col}; break; }
-      case 57: { int s = slot(a); CHECK(s >= 0); screen_.At(saved_at_[s].first, saved_at_[s].second); break; }
+      case 53: { int s = slot(in, a); CHECK(s >= 0); st_.queues[s].clear(); break; }
+      case 54: { int s = slot(in, a); CHECK(s >= 0); f[fb] = static_cast<uint8_t>(st_.queues[s].size()); break; }
+      case 55: { int s = slot(in, a); CHECK(s >= 0); COND(st_.sets[s].test(fb)); }
+      case 56: { int s = slot(in, a); CHECK(s >= 0); saved_at_[s] = {screen_.Cur().row, screen_.Cur().col}; break; }
+      case 57: { int s = slot(in, a); CHECK(s >= 0); screen_.At(saved_at_[s].first, saved_at_[s].second); break; }
       case 58:
         if (a == 0) WaitKey();
         else if (!headless_ && !walk_ && pc::HaveMachine()) pc::Delay(a * 10);
-        budget_start_ = executed_;
+        WAITED();
         break;
       case 59: screen_.Cls(fa == 0 ? screen_.current() : fa); break;
-      case 60: { int s = slot(a); CHECK(s >= 0); st_.sets[s].set(fb); break; }
-      case 61: { int s = slot(a); CHECK(s >= 0); st_.sets[s].reset(fb); break; }
-      case 62: { int s = slot(a); CHECK(s >= 0); st_.sets[s].reset(); break; }
-      case 63: { int s = slot(a); CHECK(s >= 0); COND(!st_.sets[s].test(fb)); }
-      case 64: { int s = slot(a); CHECK(s >= 0); f[fb] = static_cast<uint8_t>(std::min<size_t>(255, st_.sets[s].count())); break; }
-      case 65: { int s = slot(a); CHECK(s >= 0); COND(st_.sets[s].none()); }
+      case 60: { int s = slot(in, a); CHECK(s >= 0); st_.sets[s].set(fb); break; }
+      case 61: { int s = slot(in, a); CHECK(s >= 0); st_.sets[s].reset(fb); break; }
+      case 62: { int s = slot(in, a); CHECK(s >= 0); st_.sets[s].reset(); break; }
+      case 63: { int s = slot(in, a); CHECK(s >= 0); COND(!st_.sets[s].test(fb)); }
+      case 64: { int s = slot(in, a); CHECK(s >= 0); f[fb] = static_cast<uint8_t>(std::min<size_t>(255, st_.sets[s].count())); break; }
+      case 65: { int s = slot(in, a); CHECK(s >= 0); COND(st_.sets[s].none()); }
       case 66: case 67: case 68: {
-        int s = slot(a), t = slot(b);
+        int s = slot(in, a), t = slot(in, b);
         CHECK(s >= 0 && t >= 0);
         if (in.code == 66) st_.sets[t] = st_.sets[s];
         else if (in.code == 67) st_.sets[t] |= st_.sets[s];
@@ -246,7 +260,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
         break;
       }
       case 69: {
-        int s = slot(a);
+        int s = slot(in, a);
         CHECK(s >= 0);
         size_t n = st_.sets[s].count();
         if (n == 0) { f[fb] = 255; break; }
@@ -257,11 +271,11 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       }
       case 70: f[fb] = static_cast<uint8_t>(std::max(0, f[fb] - f[fa])); break;
       case 71: f[fb] = f[fa]; break;
-      case 72: CHECK(obj_ok(fa)); f[fb] = st_.object_location[fa]; break;
-      case 73: CHECK(obj_ok(fb)); st_.object_location[fb] = f[fa]; Sync(); break;
+      case 72: CHECK(obj_ok(in, fa)); f[fb] = st_.object_location[fa]; break;
+      case 73: CHECK(obj_ok(in, fb)); st_.object_location[fb] = f[fa]; Sync(); break;
       case 74: f[fa] = fb == 0 ? 0 : static_cast<uint8_t>(1 + Rng()() % fb); break;
       case 75: Msg(db_->messages, a, "mensaje"); break;
-      case 76: { int s = slot(a); CHECK(s >= 0); media_.icons[s] = b; media_.icon_loaded[s] = true; break; }
+      case 76: { int s = slot(in, a); CHECK(s >= 0); media_.icons[s] = b; media_.icon_loaded[s] = true; break; }
       case 77: Msg(db_->messages, a, "mensaje"); screen_.NewLine(); break;
       case 78: screen_.NewLine(); break;
       case 79: PrintNumber(f[fa]); break;
@@ -286,8 +300,8 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 95: stop_ = Stop::kEnd; return leave(false);
       case 96: stop_ = Stop::kRestart; return leave(false);
       case 97: stop_ = Stop::kExit; return leave(false);
-      case 98: SaveGame(); budget_start_ = executed_; break;
-      case 99: LoadGame(); budget_start_ = executed_; break;
+      case 98: SaveGame(); WAITED(); if (stop_ != Stop::kNone) return leave(false); break;
+      case 99: LoadGame(); WAITED(); if (stop_ != Stop::kNone) return leave(false); break;
       case 100: ram_save_ = st_; have_ram_save_ = true; break;
       case 101:
         if (!have_ram_save_) { Sys(kSysNoRamSave); screen_.NewLine(); break; }
@@ -296,7 +310,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
         break;
       case 102: {
         bool yes = AskYes(kSysSure);
-        budget_start_ = executed_;
+        WAITED();
         if (stop_ != Stop::kNone) return leave(false);
         COND(yes);
       }
@@ -305,7 +319,9 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
           Fail(p, in, rt::Cp("demasiados procesos anidados (más de ") + std::to_string(kCallDepth) + ")");
           return leave(false);
         }
+        SYNC();
         RunEntries(fa);
+        CALLED();
         if (stop_ != Stop::kNone) return leave(false);
         break;
       }
@@ -337,7 +353,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
         COND(ok);
       }
       case 115: {  // putin object container
-        CHECK(obj_ok(fa) && obj_ok(fb));
+        CHECK(obj_ok(in, fa) && obj_ok(in, fb));
         if (!(st_.object_attributes[fb] & kAttrContainer)) { Sys(kSysNotContainer, fb); screen_.NewLine(); return leave(false); }
         if (st_.object_location[fa] != kCarried || fa == fb) { Sys(kSysDontHave, fa); screen_.NewLine(); return leave(false); }
         st_.object_location[fa] = fb;
@@ -347,7 +363,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
         break;
       }
       case 116: {  // takeout object container
-        CHECK(obj_ok(fa) && obj_ok(fb));
+        CHECK(obj_ok(in, fa) && obj_ok(in, fb));
         if (st_.object_location[fa] != fb) { Sys(kSysNotInside, fa); screen_.NewLine(); return leave(false); }
         if (Carried() >= st_.max_objects) { Sys(kSysTooMany, fa); screen_.NewLine(); return leave(false); }
         st_.object_location[fa] = kCarried;
@@ -380,7 +396,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
           screen_.Setup(db_->windows, w, h);
         }
         break;
-      case 130: f[fa] = static_cast<uint8_t>(WaitKey()); f[kFlagKey] = f[fa]; budget_start_ = executed_; break;
+      case 130: f[fa] = static_cast<uint8_t>(WaitKey()); f[kFlagKey] = f[fa]; WAITED(); break;
       case 131: {
         uint16_t key = 0;
         bool got = false;
@@ -388,13 +404,13 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
           pc::ReadKey();
           got = true;
         }
-        budget_start_ = executed_;
+        WAITED();
         if (got) f[kFlagKey] = static_cast<uint8_t>((key & 0xFF) ? (key & 0xFF) : (key >> 8));
         COND(got);
       }
       case 132:
         if (!headless_ && !walk_ && pc::HaveMachine()) pc::Delay(a * 10);
-        budget_start_ = executed_;
+        WAITED();
         break;
       case 133: if (f[fb] == 0) jump(); break;
       case 134: if (f[fb] != 0) jump(); break;
@@ -416,7 +432,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 150: if (word(fc) >> (b & 15) & 1) jump(); break;
       case 151: if (!(word(fc) >> (b & 15) & 1)) jump(); break;
       case 152: case 153: {
-        int s = slot(b);
+        int s = slot(in, b);
         CHECK(s >= 0);
         if (st_.sets[s].test(fc) == (in.code == 152)) jump();
         break;
@@ -479,12 +495,12 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
         if (fa != kAny) f[kFlagVerb] = fa;
         if (fb != kAny) f[kFlagNoun] = fb;
         break;
-      case 192: CHECK(obj_ok(fa)); st_.object_attributes[fa] = static_cast<uint16_t>(st_.object_attributes[fa] | 1u << (b & 15)); Sync(); break;
-      case 193: CHECK(obj_ok(fa)); st_.object_attributes[fa] = static_cast<uint16_t>(st_.object_attributes[fa] & ~(1u << (b & 15))); Sync(); break;
-      case 194: CHECK(obj_ok(fa)); COND(!(st_.object_attributes[fa] >> (b & 15) & 1));
-      case 195: CHECK(obj_ok(fa)); COND(st_.object_attributes[fa] >> (b & 15) & 1);
+      case 192: CHECK(obj_ok(in, fa)); st_.object_attributes[fa] = static_cast<uint16_t>(st_.object_attributes[fa] | 1u << (b & 15)); Sync(); break;
+      case 193: CHECK(obj_ok(in, fa)); st_.object_attributes[fa] = static_cast<uint16_t>(st_.object_attributes[fa] & ~(1u << (b & 15))); Sync(); break;
+      case 194: CHECK(obj_ok(in, fa)); COND(!(st_.object_attributes[fa] >> (b & 15) & 1));
+      case 195: CHECK(obj_ok(in, fa)); COND(st_.object_attributes[fa] >> (b & 15) & 1);
       case 196: {  // setexit location direction destination
-        CHECK(loc_ok(fa) && loc_ok(fc));
+        CHECK(loc_ok(in, fa) && loc_ok(in, fc));
         auto& ex = st_.exits[fa];
         Exit* slot_for = nullptr;
         for (Exit& e : ex) if (e.direction == fb) { slot_for = &e; break; }
@@ -494,18 +510,18 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
         break;
       }
       case 197: {
-        CHECK(loc_ok(fa));
+        CHECK(loc_ok(in, fa));
         for (Exit& e : st_.exits[fa]) if (e.direction == fb) e = Exit{};
         break;
       }
       case 198: {
-        CHECK(loc_ok(fa));
+        CHECK(loc_ok(in, fa));
         f[fc] = 255;
         for (const Exit& e : st_.exits[fa]) if (e.direction == fb) { f[fc] = e.destination; break; }
         break;
       }
-      case 199: { int s = slot(a); CHECK(s >= 0); break; }  // drawicon: nothing drawn on text
-      case 200: { int s = slot(a); CHECK(s >= 0); media_.icon_loaded[s] = false; break; }
+      case 199: { int s = slot(in, a); CHECK(s >= 0); break; }  // drawicon: nothing drawn on text
+      case 200: { int s = slot(in, a); CHECK(s >= 0); media_.icon_loaded[s] = false; break; }
       case 201: {
         uint8_t dir = f[fa], to = 255;
         if (f[kFlagLocation] < st_.exits.size())
@@ -547,7 +563,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       }
       case 210: f[fa] = static_cast<uint8_t>(screen_.current()); break;
       case 211: f[fa] = static_cast<uint8_t>(screen_.Cur().row); f[static_cast<uint8_t>(fa + 1)] = static_cast<uint8_t>(screen_.Cur().col); break;
-      case 213: CHECK(obj_ok(fa)); Print(db_->objects[fa].listing); break;
+      case 213: CHECK(obj_ok(in, fa)); Print(db_->objects[fa].listing); break;
       case 214: f[fa] = static_cast<uint8_t>(std::min(Carried(), 255)); break;
       case 215: COND(doall_);
       case 216: {  // doall location: the rest of the entry once per object there
@@ -562,7 +578,9 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
           if (st_.object_location[o] != fa) continue;  // moved by an earlier round
           f[kFlagNoun] = db_->objects[o].noun;
           f[kFlagObject] = static_cast<uint8_t>(o);
+          SYNC();
           Exec(p, pc, depth);
+          CALLED();
           if (stop_ != Stop::kNone) break;
         }
         doall_ = false;
@@ -614,13 +632,13 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
         if (pc::HaveMachine() && !walk_) pc::MouseState(&x, &y, &buttons);
         COND(buttons != 0);
       }
-      case 230: CHECK(obj_ok(fa)); st_.object_weight[fa] = fb; break;
-      case 231: CHECK(obj_ok(fa)); COND(st_.object_attributes[fa] & kAttrContainer);
-      case 232: CHECK(obj_ok(fa)); COND(st_.object_attributes[fa] & kAttrWearable);
+      case 230: CHECK(obj_ok(in, fa)); st_.object_weight[fa] = fb; break;
+      case 231: CHECK(obj_ok(in, fa)); COND(st_.object_attributes[fa] & kAttrContainer);
+      case 232: CHECK(obj_ok(in, fa)); COND(st_.object_attributes[fa] & kAttrWearable);
       case 233: {
         uint16_t key = WaitKey(fa == 0 ? 0 : static_cast<int>(fa * pc::kTicksPerSecond));
         f[kFlagKey] = static_cast<uint8_t>(key);
-        budget_start_ = executed_;
+        WAITED();
         break;
       }
       case 234: case 235: {
@@ -661,26 +679,26 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
         break;
       }
       case 253: {
-        CHECK(loc_ok(fa));
+        CHECK(loc_ok(in, fa));
         bool has = false;
         for (const Exit& e : st_.exits[fa]) if (e.direction == fb) has = true;
         COND(has);
       }
-      case 254: CHECK(obj_ok(fa)); parser_.pronoun = db_->objects[fa].noun; break;
+      case 254: CHECK(obj_ok(in, fa)); parser_.pronoun = db_->objects[fa].noun; break;
       case 255:
         if (fa >= kWindows) { Fail(p, in, "la ventana " + std::to_string(fa) + " no existe"); return leave(false); }
         input_window_ = fa;
         break;
-      case 256: ReadOrderLine(); budget_start_ = executed_; if (stop_ != Stop::kNone) return leave(false); break;
+      case 256: ReadOrderLine(); WAITED(); if (stop_ != Stop::kNone) return leave(false); break;
       case 257: speed_ms_ = fa; break;
       case 258: break;  // flash: the text screen has nothing to flash
       case 259: media_.sounds_on = fa != 0; if (!media_.sounds_on) media_.music_playing = false; break;
       case 260: for (int i = 0; i < fb; ++i) Print(std::string(1, static_cast<char>(fa))); break;
       case 261: screen_.ClrEol(); break;
       case 262: screen_.Home(); break;
-      case 263: CHECK(obj_ok(fa)); Msg(db_->object_texts, fa, rt::Cp("descripción del objeto")); break;
+      case 263: CHECK(obj_ok(in, fa)); Msg(db_->object_texts, fa, rt::Cp("descripción del objeto")); break;
       case 264: Exits(); break;
-      case 265: CHECK(loc_ok(fa)); st_.location_lit[fa] = fb != 0; Sync(); break;
+      case 265: CHECK(loc_ok(in, fa)); st_.location_lit[fa] = fb != 0; Sync(); break;
       case 266: media_.trace = fa != 0; break;
       case 267: break;  // showflag: the diagnostics line is not on screen in this mode
       case 268: break;  // stop: only the step-by-step mode stops
@@ -688,7 +706,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 270: set_word(fb, word(fa)); break;
       case 271: set_word(fa, 0); break;
       case 272: {
-        CHECK(obj_ok(fa));
+        CHECK(obj_ok(in, fa));
         COND(Carried() < st_.max_objects && CarriedWeight() + WeightOf(fa) <= st_.max_weight);
       }
       case 273: COND(f[kFlagNoun] == kAny);
@@ -704,10 +722,14 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
         Fail(p, in, rt::Cp("instrucción sin efecto definido"));
         return leave(false);
     }
-    if (stop_ != Stop::kNone) return leave(false);
   }
 #undef COND
 #undef CHECK
+#undef SYNC
+#undef WAITED
+#undef CALLED
+#undef leave
+#undef jump
 }
 
 }  // namespace rt
