@@ -731,6 +731,24 @@ TEST_F(ComposerTest, ATemporaryFileThatCannotBeWrittenIsToldAndNothingPlays) {
   EXPECT_TRUE(started_.empty());
 }
 
+TEST_F(ComposerTest, ABankGoneDuringPlaybackIsToldAndTheSongStays) {
+  SetInstrument(1, 3);
+  Pat().Set(1, 1, {2, 9});
+  SetPlayerStarter([this](std::string_view, std::string_view) {
+    std::filesystem::remove(dir_ + "/ADV/SBLASTER.DRV");
+  });
+  std::string seen;
+  pc::rig::SetOnWait([&seen] {
+    seen = pc::rig::Row(25);
+    pc::rig::PushKey("Enter");
+    pc::rig::SetOnWait(nullptr);
+  });
+  Press({"F4"});
+  EXPECT_EQ(seen.substr(0, 58), " Imposible leer el banco de instrumentos. Pulse una tecla.");
+  EXPECT_EQ(Pat().Get(1, 1).note, 9);
+  EXPECT_EQ(pc::rig::Row(25).substr(0, 13), " \xB3 Escala : 1");
+}
+
 TEST(InstrumentNames, FromTheBanksHead) {
   std::string head =
       "Banco de prueba\r\n  1 Piano\r\n  2 Piano electrico\n 12 Organo\r\n300 Nada\r\n  0 Nada\r\n"
