@@ -24,10 +24,21 @@ namespace {
 // A text file ends at its first Ctrl-Z; a DOS editor's trailing one is
 // usual, anything else after it would be lost by a save.
 bool TextAfterEndMark(std::string_view name) {
-  std::vector<uint8_t> bytes;
-  if (dos::ReadFile(name, &bytes) != dos::kOk) return false;
-  auto mark = std::find(bytes.begin(), bytes.end(), uint8_t{0x1A});
-  return std::any_of(mark, bytes.end(), [](uint8_t b) { return b != 0x1A; });
+  dos::File file;
+  if (dos::Open(name, dos::Access::kRead, &file) != dos::kOk) return false;
+  bool marked = false;
+  std::vector<uint8_t> buf(65536);
+  for (;;) {
+    size_t got = 0;
+    if (file.Read(buf.data(), buf.size(), &got) != dos::kOk || got == 0) return false;
+    auto from = buf.begin();
+    auto end = buf.begin() + static_cast<long>(got);
+    if (!marked) {
+      from = std::find(from, end, uint8_t{0x1A});
+      marked = from != end;
+    }
+    if (marked && std::any_of(from, end, [](uint8_t b) { return b != 0x1A; })) return true;
+  }
 }
 
 }  // namespace
