@@ -1,0 +1,5 @@
+if(TARGET vxk_lib)
+  kit_fuzz(fuzz_compiler_files ${CMAKE_CURRENT_LIST_DIR}/compiler_files_fuzz.cpp)
+  target_link_libraries(fuzz_compiler_files PRIVATE vxk_lib)
+  kit_fuzz_seeds(compiler_files)
+endif()
