@@ -147,7 +147,8 @@ int RunEditor(const std::vector<std::string>& words) {
   e.view = place.position;
   if (words.size() == 3) {
     // A line past the end (a stale error) goes to the last line.
-    int line = std::clamp(std::atoi(words[2].c_str()), 1, e.LineCount());
+    long asked = std::strtol(words[2].c_str(), nullptr, 10);
+    int line = static_cast<int>(std::clamp<long>(asked, 1, e.LineCount()));
     e.view.line = static_cast<uint16_t>(line);
     e.view.top = static_cast<uint16_t>(line <= 10 ? 1 : line - 10);
     e.view.column = 1;

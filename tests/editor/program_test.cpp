@@ -102,6 +102,8 @@ TEST_F(EditorProgram, LineFromTheCommandLineAndPositionsBeyondTheText) {
       {{"5.VXR", "QTW", "25"}, Record({9, 30, 20, 1}, "5.VXR"), " 25:1 \xCD\xCD\xCD\xCD\xCD ", "L15"},
       // Beyond the last line: the last line, shown in the window.
       {{"5.VXR", "QTW", "4464"}, "", " 60:1 \xCD\xCD\xCD\xCD\xCD ", "L50"},
+      {{"5.VXR", "QTW", "99999999999999999999"}, "", " 60:1 \xCD\xCD\xCD\xCD\xCD ", "L50"},
+      {{"5.VXR", "QTW", "-4"}, "", " 1:1 \xCD\xCD\xCD\xCD\xCD  ", "L1 "},
       {{"5.VXR", "QTW"}, Record({300, 500, 490, 0}, "5.VXR"), " 60:269 \xCD\xCD\xCD\xCD", "   "},
   };
   for (const Case& c : cases) {
