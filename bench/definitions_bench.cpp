@@ -3,6 +3,7 @@
 // several runs, in ms. Run by hand: build/bench/bench_definitions [runs]
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +20,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double TimeRun(const std::vector<std::string>& args) {
+struct Timing {
+  double wall_ms = 0;
+  double cpu_ms = 0;  // the child's user + system time: what load does not inflate
+};
+
+Timing TimeRun(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -34,18 +40,22 @@ double TimeRun(const std::vector<std::string>& args) {
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
-  double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  Timing t;
+  t.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  t.cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+             (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s %s failed (status %d)\n", args[0].c_str(), args[1].c_str(), status);
     std::exit(1);
   }
-  return ms;
+  return t;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+double Median(std::vector<Timing> v, double Timing::*field) {
+  std::sort(v.begin(), v.end(), [&](const Timing& a, const Timing& b) { return a.*field < b.*field; });
+  return v[v.size() / 2].*field;
 }
 
 // 5,000 words of distinct first five letters, a third of each class, codes
@@ -93,7 +103,7 @@ int main(int argc, char** argv) {
   std::ofstream(dir / "L.DEF", std::ios::binary) << Locations();
   std::filesystem::current_path(dir);
 
-  std::vector<double> v, l, cat;
+  std::vector<Timing> v, l, cat;
   for (int i = 0; i < runs; ++i) {
     v.push_back(TimeRun({modo2, "v"}));
     l.push_back(TimeRun({modo2, "l"}));
@@ -102,14 +112,19 @@ int main(int argc, char** argv) {
   std::printf("definitions: V.DEF %ju bytes (5,000 words), L.DEF %ju bytes (252 locations)\n",
               static_cast<uintmax_t>(std::filesystem::file_size("V.DEF")),
               static_cast<uintmax_t>(std::filesystem::file_size("L.DEF")));
-  std::printf("  modo2 v   %7.2f ms  (V.DAT %ju, N.DAT %ju, P.DAT %ju bytes)\n", Median(v),
+  std::printf("              wall ms   cpu ms\n");
+  std::printf("  modo2 v   %9.2f %8.2f  (V.DAT %ju, N.DAT %ju, P.DAT %ju bytes)\n",
+              Median(v, &Timing::wall_ms), Median(v, &Timing::cpu_ms),
               static_cast<uintmax_t>(std::filesystem::file_size("ADV/V.DAT")),
               static_cast<uintmax_t>(std::filesystem::file_size("ADV/N.DAT")),
               static_cast<uintmax_t>(std::filesystem::file_size("ADV/P.DAT")));
-  std::printf("  modo2 l   %7.2f ms  (L.DAT %ju bytes; reads V.DEF too)\n", Median(l),
+  std::printf("  modo2 l   %9.2f %8.2f  (L.DAT %ju bytes; reads V.DEF too)\n",
+              Median(l, &Timing::wall_ms), Median(l, &Timing::cpu_ms),
               static_cast<uintmax_t>(std::filesystem::file_size("ADV/L.DAT")));
-  std::printf("  cat both  %7.2f ms\n", Median(cat));
-  std::printf("  median of %d runs, whole process each\n", runs);
+  std::printf("  cat both  %9.2f %8.2f\n", Median(cat, &Timing::wall_ms), Median(cat, &Timing::cpu_ms));
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("  median of %d runs, whole process each; load average %.1f\n", runs, load[0]);
   std::filesystem::current_path("/");
   std::filesystem::remove_all(dir);
   return 0;

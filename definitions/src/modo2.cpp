@@ -32,10 +32,18 @@ int LoadFile(std::string_view name, std::vector<uint8_t>* bytes) {
 }
 
 // Every output is written beside its target first; only when all are
-// complete do they replace the old files.
+// complete do they replace the old files. An output whose file already
+// holds its bytes is left alone (no write, no wait for the disk).
 std::optional<DefError> WriteOutputs(const std::vector<Output>& outputs) {
   std::vector<std::unique_ptr<dos::StagedFile>> staged;
+  std::vector<const Output*> changed;
   for (const Output& o : outputs) {
+    std::vector<uint8_t> old;
+    if (LoadFile(o.name, &old) == dos::kOk && old == o.bytes) continue;
+    changed.push_back(&o);
+  }
+  for (const Output* out : changed) {
+    const Output& o = *out;
     auto f = std::make_unique<dos::StagedFile>();
     int e = f->Create(o.name);
     if (e == dos::kOk) e = f->file().Write(o.bytes.data(), o.bytes.size());
@@ -43,7 +51,7 @@ std::optional<DefError> WriteOutputs(const std::vector<Output>& outputs) {
     staged.push_back(std::move(f));
   }
   for (size_t i = 0; i < staged.size(); ++i)
-    if (staged[i]->Commit() != dos::kOk) return Fail(0, "No se puede escribir ", outputs[i].name);
+    if (staged[i]->Commit() != dos::kOk) return Fail(0, "No se puede escribir ", changed[i]->name);
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // directory, the verdict in ERROR.TMP, outputs replaced whole or not at all.
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -37,6 +38,18 @@ TEST_F(Modo2Test, SuccessLeavesNoErrorFile) {
   EXPECT_EQ(ReadRaw("ADV/N.DAT"), std::string("\x03luz\0\0\x32", 7));
   EXPECT_EQ(ReadRaw("ADV/P.DAT"), "");
   EXPECT_EQ(ReadRaw("out.txt"), "") << "started by the environment, it prints nothing";
+}
+
+// A compile that changes one word list rewrites that one only.
+TEST_F(Modo2Test, UnchangedOutputsAreLeftAlone) {
+  ASSERT_EQ(Run("v QTW"), 0);
+  fs::last_write_time("ADV/N.DAT", fs::file_time_type(std::chrono::hours(24 * 365)));
+  fs::file_time_type old_time = fs::last_write_time("ADV/N.DAT");
+  WriteRaw("V.DEF", "V 2 SUR\r\nN 50 LUZ\r\n");
+  ASSERT_EQ(Run("v QTW"), 0);
+  EXPECT_EQ(ReadRaw("ADV/V.DAT"), std::string("\x03sur\0\0\x02", 7));
+  EXPECT_EQ(fs::last_write_time("ADV/N.DAT"), old_time);
+  EXPECT_EQ(ReadRaw("ADV/N.DAT"), std::string("\x03luz\0\0\x32", 7));
 }
 
 TEST_F(Modo2Test, AnErrorIsOneRecordAndTheOutputsStayAsTheyWere) {
