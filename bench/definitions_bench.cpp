@@ -104,8 +104,12 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(dir);
 
   std::vector<Timing> v, l, cat;
+  // Outputs removed before each run: every run writes them, as a changed
+  // source does (an output that already holds its bytes is not rewritten).
   for (int i = 0; i < runs; ++i) {
+    for (const char* f : {"ADV/V.DAT", "ADV/N.DAT", "ADV/P.DAT"}) std::filesystem::remove(f);
     v.push_back(TimeRun({modo2, "v"}));
+    std::filesystem::remove("ADV/L.DAT");
     l.push_back(TimeRun({modo2, "l"}));
     cat.push_back(TimeRun({"cat", "V.DEF", "L.DEF"}));
   }
