@@ -56,6 +56,7 @@ void Window(int left, int top, int right, int bottom) {
   g_right = right;
   g_bottom = bottom;
   MoveTo(left, top);
+  internal::ConsolePlaced();
 }
 
 void WindowBounds(int* left, int* top, int* right, int* bottom) {
@@ -72,6 +73,7 @@ void GotoXY(int x, int y) {
   int column = g_left + x - 1, row = g_top + y - 1;
   if (x < 1 || y < 1 || column > g_right || row > g_bottom) return;  // outside: ignored
   MoveTo(column, row);
+  internal::ConsolePlaced();
 }
 
 int WhereX() {
@@ -109,6 +111,7 @@ void Write(std::string_view text) {
     }
   }
   MoveTo(column, row);
+  internal::ConsoleWrote(text);
 }
 
 void WriteLine(std::string_view text) {
@@ -120,12 +123,14 @@ void ClrScr() {
   for (int row = g_top; row <= g_bottom; ++row)
     for (int column = g_left; column <= g_right; ++column) PutCell(column, row, ' ');
   MoveTo(g_left, g_top);
+  internal::ConsolePlaced();
 }
 
 void ClrEol() {
   int column, row;
   Cursor(&column, &row);
   for (int c = column; c <= g_right; ++c) PutCell(c, row, ' ');
+  internal::ConsolePlaced();
 }
 
 std::string ReadLine(int max_length) {

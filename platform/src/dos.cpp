@@ -483,6 +483,9 @@ std::string GetEnv(std::string_view variable) {
     value = std::getenv("COMSPEC");
     if (value == nullptr) value = std::getenv("SHELL");
     if (value == nullptr) value = "/bin/sh";
+  } else if (var.rfind("VXKIT_", 0) == 0) {
+    value = std::getenv(var.c_str());
+    if (value == nullptr) return {};
   } else {
     return {};
   }

@@ -439,6 +439,13 @@ int MachineFd() { return g_fd; }
 bool IsOwner() { return g_owner; }
 uint64_t ClockUnits() { return g_state == nullptr ? 0 : MonotoneUnits(); }
 
+void ConsoleWrote(std::string_view cp850) {
+  if (g_owner && g_frontend != nullptr) g_frontend->ConsoleWrote(cp850);
+}
+void ConsolePlaced() {
+  if (g_owner && g_frontend != nullptr) g_frontend->ConsolePlaced();
+}
+
 void SetFrontend(Frontend* frontend) { g_frontend = frontend; }
 Frontend* CurrentFrontend() { return g_frontend; }
 void SetWaitHook(WaitHook hook) { g_wait_hook = hook; }

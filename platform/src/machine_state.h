@@ -143,7 +143,13 @@ class Frontend {
   virtual void Stop() {}
   // Rings the bell (the terminal's stand-in for the speaker).
   virtual void Bell() {}
+  // The console wrote text, or moved its cursor or cleared.
+  virtual void ConsoleWrote(std::string_view /*cp850*/) {}
+  virtual void ConsolePlaced() {}
 };
+// The console tells the owner's frontend what it does.
+void ConsoleWrote(std::string_view cp850);
+void ConsolePlaced();
 void SetFrontend(Frontend* frontend);
 Frontend* CurrentFrontend();
 

@@ -137,6 +137,35 @@ TEST_F(CompileTest, ErrorInTheSecondOfThreeProcessesOpensTheEditorThere) {
   EXPECT_EQ(p[3], "EDVXR.EXE 4.VXR QTW");  // Alt-U: the failing file was the last edited
 }
 
+TEST_F(CompileTest, ExternalEditorStartsAtTheErrorLineUnlessTurnedOff) {
+  const struct {
+    const char* setting;  // VXKIT_EDITOR_LINE, null: unset
+    int32_t line;
+    std::string expected;
+  } cases[] = {
+      {nullptr, 27, "vi +27 4.VXR"},
+      {"", 3, "vi +3 4.VXR"},
+      {"no", 27, "vi 4.VXR"},
+      {"0", 27, "vi 4.VXR"},
+      {nullptr, 0, "vi 4.VXR"},  // no line to go to
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    vxr::Configuration config;
+    config.use_built_in_editor = 0;
+    config.editor_program.Assign("vi");
+    WriteConfig(config);
+    WriteRaw(dir_ + "/4.VXR", "");
+    g_plan.vxk_fails_on = "4.VXR";
+    g_plan.line = c.line;
+    if (c.setting != nullptr) setenv("VXKIT_EDITOR_LINE", c.setting, 1);
+    else unsetenv("VXKIT_EDITOR_LINE");
+    RunWith({Keys({"Enter"}), Keys({"F9"}), Keys({"Alt-X"})});
+    unsetenv("VXKIT_EDITOR_LINE");
+    EXPECT_EQ(Programs().back(), c.expected) << (c.setting ? c.setting : "unset") << " " << c.line;
+  }
+}
+
 TEST_F(CompileTest, ErrorInTheConstantsClearsNothing) {
   for (const char* f : {"3.VXR", "4.VXR"}) WriteRaw(dir_ + "/" + f, "");
   g_plan.vxk_fails_on = "3.VXR";

@@ -165,10 +165,12 @@ TEST_F(TmuxTest, OutsideProgramGetsTheRealTerminalAndTheScreenComesBack) {
   ASSERT_TRUE(WaitFor("FUERA uno dos M=ninguna")) << Pane();
   ASSERT_TRUE(WaitFor("icanon")) << Pane();
   EXPECT_EQ(Pane().find("-icanon"), std::string::npos) << Pane();
-  EXPECT_EQ(Pane().find("ANTES"), std::string::npos) << Pane();  // the machine's screen is away
+  // As on DOS it writes on the machine's screen, where the program's cursor was.
+  EXPECT_EQ(Pane().find("ANTESFUERA uno dos"), 0u) << Pane();
   Keys("Enter");
   ASSERT_TRUE(WaitFor("VUELTA 4")) << Pane();
   EXPECT_NE(Pane().find("ANTES"), std::string::npos) << Pane();  // and back, redrawn
+  EXPECT_EQ(Pane().find("FUERA"), std::string::npos) << Pane();
   Keys("Enter");
   ASSERT_TRUE(WaitFor("ENDED 0")) << Pane();
   unlink(script.c_str());

@@ -42,6 +42,8 @@ TEST_F(ScreenTest, EditLineKeys) {
       {"Left at start beeps", "AB", 10, true, {"Left", "Enter"}, "AB", 13, 1},
       {"full field beeps in insert", "ABC", 3, true, {"End", "=d", "Enter"}, "ABC", 13, 1},
       {"overwrite at the end beeps", "ABC", 3, false, {"End", "=d", "Enter"}, "ABC", 13, 1},
+      {"a burst past the end beeps once", "ABC", 3, true, {"End", "=defghijklmnopqrstuvwxyz", "Enter"},
+       "ABC", 13, 1},
       {"Ins toggles to overwrite", "ABC", 10, true, {"Ins", "=z", "Enter"}, "zBC", 13, 0},
       {"Esc keeps the text", "AB", 10, true, {"End", "=c", "Esc"}, "ABC", 27, 0},
       {"Tab", "AB", 10, true, {"Tab"}, "AB", 9, 0},

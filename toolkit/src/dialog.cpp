@@ -144,10 +144,22 @@ void BarLabel(std::string_view label) {
   con::TextAttr(0x1F);
 }
 
+// Keys typed ahead past a field's end (a paste) beep once for the burst:
+// 400 ms a key would hold a pasted page for minutes.
 void Beep() {
+  static bool beeped = false;
+  static uint32_t last_tick = 0;
+  uint32_t now = pc::TickCount();
+  bool burst = beeped && now >= last_tick && now - last_tick < 18;
+  if (burst && pc::KeyWaiting()) {
+    last_tick = now;
+    return;
+  }
   pc::Sound(100);
   pc::Delay(400);
   pc::NoSound();
+  beeped = true;
+  last_tick = pc::TickCount();
 }
 
 void SetDacColour(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {

@@ -19,6 +19,7 @@
 
 #include "../../src/key_queue.h"
 #include "../../src/machine_state.h"
+#include "pc/cp850.h"
 #include "decoder.h"
 #include "renderer.h"
 
@@ -27,18 +28,19 @@ Frontend* StartWindowFrontend();
 namespace {
 
 // Every richer mode is asked for: terminals ignore what they do not know.
-constexpr char kEnter[] =
+constexpr char kScreenOn[] =
     "\x1b[?1049h"   // alternate screen
     "\x1b[?7l"      // no autowrap: the last column stays put
-    "\x1b[?25l"     // cursor hidden until the machine shows it
+    "\x1b[?25l";    // cursor hidden until the machine shows it
+constexpr char kInputOn[] =
     "\x1b[?2004h"   // bracketed paste
     "\x1b[?1036h"   // metaSendsEscape: Alt as an Esc prefix
     "\x1b[>4;2m"    // modifyOtherKeys level 2
     "\x1b[>1u";     // kitty keyboard: disambiguate (the first frame clears)
 constexpr char kMouseOn[] = "\x1b[?1002h\x1b[?1006h";
-constexpr char kLeave[] =
-    "\x1b[<u\x1b[>4m\x1b[?1036l\x1b[?2004l\x1b[?1006l\x1b[?1002l"
-    "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr char kInputOff[] = "\x1b[<u\x1b[>4m\x1b[?1036l\x1b[?2004l\x1b[?1006l\x1b[?1002l";
+constexpr char kPlainOn[] = "\x1b[0m\x1b[?7h\x1b[?25h";  // as a program finds a terminal
+constexpr char kScreenOff[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 constexpr int kEscTimeoutMs = 30;
 constexpr uint64_t kShiftHoldMs = 150;
 // How soon queued keys are offered again while a child program takes them.
@@ -52,6 +54,11 @@ termios g_raw{};
 volatile sig_atomic_t g_active = 0;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;  // the screen must be put back whole
+// An outside program writes over the machine's screen, as on DOS; after it
+// its output stays in view until the program draws its screen again or a
+// key is read.
+volatile sig_atomic_t g_held = 0;
+volatile sig_atomic_t g_on_screen = 0;  // the alternate screen is in use
 
 void WriteAll(int fd, const char* data, size_t n) {
   while (n > 0) {
@@ -69,10 +76,15 @@ void WriteAll(int fd, const char* data, size_t n) {
 }
 
 void RestoreTerminal() {
-  if (!g_active) return;
-  g_active = 0;
-  WriteAll(g_tty_out, kLeave, sizeof kLeave - 1);
-  tcsetattr(g_tty_in, TCSAFLUSH, &g_saved);
+  if (g_active) {
+    g_active = 0;
+    WriteAll(g_tty_out, kInputOff, sizeof kInputOff - 1);
+    tcsetattr(g_tty_in, TCSAFLUSH, &g_saved);
+  }
+  if (g_on_screen) {
+    g_on_screen = 0;
+    WriteAll(g_tty_out, kScreenOff, sizeof kScreenOff - 1);
+  }
 }
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
@@ -89,7 +101,9 @@ void OnResize(int) { g_resized = 1; }
 void TakeTerminal() {
   tcsetattr(g_tty_in, TCSAFLUSH, &g_raw);
   g_active = 1;
-  WriteAll(g_tty_out, kEnter, sizeof kEnter - 1);
+  if (!g_held) WriteAll(g_tty_out, kScreenOn, sizeof kScreenOn - 1);
+  g_on_screen = 1;
+  WriteAll(g_tty_out, kInputOn, sizeof kInputOn - 1);
 }
 
 // A stop from the shell gives it a clean terminal; the program takes the
@@ -97,8 +111,9 @@ void TakeTerminal() {
 // the meantime, and a blocking read would hang the program).
 void OnStop(int) {
   int saved_errno = errno;
+  // While an outside program has the terminal, it is that program's to give.
   bool was_active = g_active;
-  RestoreTerminal();
+  if (was_active) RestoreTerminal();
   signal(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
@@ -156,6 +171,15 @@ class TerminalFrontend : public Frontend {
   void Pump() override {
     MachineState* m = State();
     if (m == nullptr || !g_active) return;
+    if (g_held) {
+      size_t before = keys_.Size() + (m->key_tail.load() + kKeySlots - m->key_head.load()) % kKeySlots;
+      ReadInput(m);
+      size_t after = keys_.Size() + (m->key_tail.load() + kKeySlots - m->key_head.load()) % kKeySlots;
+      bool drew = placed_ || m->video_mode.load() != 3 || !echoed_ ||
+                  std::memcmp(m->text, held_text_.data(), held_text_.size()) != 0;
+      if (!drew && after <= before) return;
+      ComeBack();
+    }
     if (g_continued) {
       g_continued = 0;
       if (mouse_on_) Write(kMouseOn);
@@ -178,15 +202,53 @@ class TerminalFrontend : public Frontend {
     return input_.empty() ? -1 : kEscTimeoutMs;
   }
 
+  // The other program starts on the machine's screen, where the program's
+  // cursor is: what was drawn last (an error row) stays until it draws.
   void Suspend() override {
     if (!g_active) return;
-    RestoreTerminal();
+    MachineState* m = State();
+    if (m != nullptr && !g_held && !too_small_) {
+      Draw(m);
+      char at[32];
+      std::snprintf(at, sizeof at, "\x1b[%u;%uH", m->cursor_row.load() + 1, m->cursor_column.load() + 1);
+      Write(at);
+    }
+    g_active = 0;
+    g_held = 0;
+    Write(kInputOff);
+    Write(kPlainOn);
+    tcsetattr(g_tty_in, TCSAFLUSH, &g_saved);
   }
 
+  // The outside program's output stays in view; text the program writes
+  // next follows below it, as it did on DOS. (A full-screen program may
+  // have left the alternate screen: coming back enters it again.)
   void Resume() override {
     if (g_active) return;
+    MachineState* m = State();
+    g_held = m != nullptr ? 1 : 0;
+    echoed_ = false;
+    placed_ = false;
+    if (m != nullptr) held_text_.assign(m->text, m->text + kTextBytes);
     Enter();
-    Pump();
+  }
+
+  void ConsoleWrote(std::string_view cp850) override {
+    MachineState* m = State();
+    if (!g_held || !g_active || placed_ || m == nullptr) return;
+    std::string out;
+    for (char c : cp850) {
+      auto b = static_cast<uint8_t>(c);
+      if (b == '\r' || b == '\n') out.push_back(c);
+      else if (b >= 0x20) out += cp850::ToUtf8(b);
+    }
+    Write(out);
+    echoed_ = true;
+    held_text_.assign(m->text, m->text + kTextBytes);
+  }
+
+  void ConsolePlaced() override {
+    if (g_held) placed_ = true;
   }
 
   void Stop() override {
@@ -217,12 +279,23 @@ class TerminalFrontend : public Frontend {
     raw.c_cc[VTIME] = 0;
     g_raw = raw;
     TakeTerminal();
-    if (mouse_on_) Write(kMouseOn);
+    if (mouse_on_ && !g_held) Write(kMouseOn);
     renderer_.Invalidate();
     g_resized = 1;
   }
 
   void Write(const std::string& s) { WriteAll(g_tty_out, s.data(), s.size()); }
+
+  // From the outside program's output back to the machine's screen.
+  void ComeBack() {
+    g_held = 0;
+    Write(kInputOff);
+    Write(kScreenOn);
+    Write(kInputOn);
+    if (mouse_on_) Write(kMouseOn);
+    renderer_.Invalidate();
+    g_resized = 1;
+  }
 
   // Mode 13h is only sketched in half blocks here: on a desktop a window
   // shows it pixel for pixel (the font editor) while the mode lasts.
@@ -319,6 +392,9 @@ class TerminalFrontend : public Frontend {
   pc::terminal::Frame frame_;
   pc::terminal::DecoderState decoder_;
   std::string input_;
+  std::string held_text_;  // the screen as the program left it while held
+  bool echoed_ = false;    // it wrote text below the outside program's output
+  bool placed_ = false;    // it moved the cursor or cleared: it is drawing
   KeyQueue keys_;
   uint64_t shift_ms_ = 0;  // when the shift flags last came with a key
   uint64_t last_input_ms_ = 0;

@@ -151,8 +151,9 @@ int FindNext(FindData* found);
 // Free bytes on the file system of the current directory.
 uint64_t FreeSpace();
 
-// `TEMP` and `COMSPEC`, the only variables the kit reads. Unset, TEMP stands
-// for the Linux temporary directory and COMSPEC for the user's shell.
+// `TEMP` and `COMSPEC`, and the kit's own settings (`VXKIT_...`), the only
+// variables the kit reads. Unset, TEMP stands for the Linux temporary
+// directory and COMSPEC for the user's shell; a setting unset is empty.
 std::string GetEnv(std::string_view variable);
 
 // Maps a DOS name to the Linux path of what exists, each component matched
