@@ -215,6 +215,13 @@ TEST(EditorKeys, UndoAndRedoRetraceEveryChange) {
   // A new change after an undo ends what could be redone.
   Press(e, {"Ctrl-Z", "q"});
   EXPECT_EQ(Press(e, {"Ctrl-Y"}), KeyResult::kBeep);
+  // The oldest steps go when the log is full; the newest still undo.
+  Editor many = Make({""});
+  for (size_t i = 0; i < edvxr::kUndoLimit + 5; ++i) Press(many, {"Enter", "Ctrl-Backspace"});
+  EXPECT_LE(many.undo.size(), edvxr::kUndoLimit);
+  EXPECT_GE(many.undo.size(), edvxr::kUndoLimit * 9 / 10);
+  EXPECT_TRUE(edvxr::Undo(many));
+  EXPECT_EQ(many.LineCount(), 2);
   // A change is stored, not the text: typing on a long line keeps a few bytes.
   Editor big = Make(Numbered(1500), {1, 700, 690, 1});
   Press(big, {"z"});

@@ -92,7 +92,7 @@ enum class KeyResult { kHandled, kIgnored, kBeep };
 KeyResult EditKey(Editor& editor, uint16_t key);
 bool Undo(Editor& editor);
 bool Redo(Editor& editor);
-constexpr size_t kUndoLimit = 100000;
+constexpr size_t kUndoLimit = 10000;  // steps; the oldest tenth goes when full
 // The topic Ctrl+F1 asks help for.
 std::string WordAtCursor(const Editor& editor);
 
