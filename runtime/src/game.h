@@ -79,6 +79,7 @@ struct Walkthrough {
 };
 // Reads a walkthrough file; "" or the message.
 std::string LoadWalkthrough(const std::string& dos_name, Walkthrough* out);
+std::string ParseWalkthrough(const std::vector<uint8_t>& bytes, const std::string& name, Walkthrough* out);
 
 class Game {
  public:

@@ -55,6 +55,10 @@ std::string LoadWalkthrough(const std::string& name, Walkthrough* out) {
   if (err == pc::dos::kFileNotFound || err == pc::dos::kPathNotFound)
     return "No se encuentra el recorrido " + name;
   if (err != pc::dos::kOk) return "No se puede leer el recorrido " + name;
+  return ParseWalkthrough(bytes, name, out);
+}
+
+std::string ParseWalkthrough(const std::vector<uint8_t>& bytes, const std::string& name, Walkthrough* out) {
   out->file = name;
   out->lines.clear();
   out->next = 0;
