@@ -1,6 +1,8 @@
 // modo2 as a whole process (start, read, compile, staged writes) on a large
 // generated project, beside `cat` reading the same sources: median of
-// several runs, in ms. Run by hand: build/bench/bench_definitions [runs]
+// several runs, in ms. Run by hand: build/bench/bench_definitions [runs];
+// on a machine busy with other work, `chrt -f 10 build/bench/bench_definitions`
+// (root) shows the figures without the wait for a turn on the processor.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>

@@ -75,6 +75,21 @@ std::optional<DefError> VocabularyLine(const Line& l, Vocabulary* v,
 
 // ---- shared by O.DEF and L.DEF -------------------------------------------
 
+// Folded word -> code of its first occurrence in the list.
+class Lookup {
+ public:
+  explicit Lookup(const std::vector<Word>& list) {
+    for (const Word& w : list) codes_.emplace(w.text, w.code);
+  }
+  int operator()(std::string_view word) const {
+    auto it = codes_.find(FoldWord(word));
+    return it == codes_.end() ? -1 : it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, int> codes_;
+};
+
 Vocabulary WordsOfProject(const Loader& load, std::optional<DefError>* error) {
   Vocabulary v;
   Source s = Load(load, "V.DEF", " (hacen falta sus palabras)");
@@ -107,6 +122,7 @@ std::optional<DefError> CompileLocations(const std::vector<Line>& lines, const L
   std::optional<DefError> dep;
   Vocabulary v = WordsOfProject(load, &dep);
   if (dep) return dep;
+  const Lookup verb(v.verbs);
   std::vector<Location> locations;
   for (const Entry& entry : entries) {
     Location loc;
@@ -124,7 +140,7 @@ std::optional<DefError> CompileLocations(const std::vector<Line>& lines, const L
       }
       std::vector<std::string> w = Words(std::string_view(l.text).substr(first + 1));
       if (w.size() != 2) return Fail(l.number, "Una salida se escribe: >DIRECCIÓN localidad (>NORTE 3)");
-      int direction = CodeOf(v.verbs, w[0]);
+      int direction = verb(w[0]);
       if (direction < 0) return Fail(l.number, "La dirección no es un verbo de V.DEF: ", w[0]);
       int64_t to = 0;
       if (!ParseNumber(w[1], kMaxLocations - 1, &to) || to >= static_cast<int64_t>(entries.size()))
@@ -200,6 +216,7 @@ std::optional<DefError> CompileObjects(const std::vector<Line>& lines, const Loa
   if (dep) return dep;
   int locations = LocationsOfProject(load, &dep);
   if (dep) return dep;
+  const Lookup noun_code(v.nouns);
   std::vector<Object> objects;
   std::vector<Placement> placements;
   std::vector<std::string> descriptions;
@@ -208,7 +225,7 @@ std::optional<DefError> CompileObjects(const std::vector<Line>& lines, const Loa
     if (h.size() < 3)
       return Fail(entry.line, "Un objeto se escribe: /n NOMBRE localidad peso atributos");
     Object o;
-    int noun = CodeOf(v.nouns, h[0]);
+    int noun = noun_code(h[0]);
     if (noun < 0) return Fail(entry.line, "El nombre no está en V.DEF (clase N): ", h[0]);
     o.noun = static_cast<uint8_t>(noun);
     Placement p{entry.line};
@@ -299,13 +316,6 @@ std::string FoldWord(std::string_view word) {
   std::string out;
   for (char c : word.substr(0, kWordChars)) out.push_back(vxk::Fold(c));
   return out;
-}
-
-int CodeOf(const std::vector<Word>& list, std::string_view word) {
-  std::string w = FoldWord(word);
-  for (const Word& e : list)
-    if (e.text == w) return e.code;
-  return -1;
 }
 
 std::optional<DefError> ReadVocabulary(const std::vector<Line>& lines, bool strict,

@@ -43,8 +43,7 @@ struct Vocabulary {
 // Strict: the first fault is the error. Lenient: faulty lines are left out.
 std::optional<DefError> ReadVocabulary(const std::vector<Line>& lines, bool strict,
                                        Vocabulary* vocabulary);
-// The word's code in the list, or -1; the word is folded and cut first.
-int CodeOf(const std::vector<Word>& list, std::string_view word);
+// The compiler's folding, cut to the five characters a word list holds.
 std::string FoldWord(std::string_view word);
 
 }  // namespace defs
