@@ -47,7 +47,8 @@ void EditFile(const std::string& name) {
     Run().last_edited = name.substr(0, 12);
   const Configuration& config = Run().config;
   std::string_view editor = config.use_built_in_editor ? "EDVXR.EXE" : config.editor_program.view();
-  ProgramRun run = StartProgram(editor, config.use_built_in_editor ? name + " QTW" : name);
+  ProgramRun run = config.use_built_in_editor ? StartProgram(editor, name + " QTW")
+                                               : StartExternalEditor(editor, name, 0);
   tk::ResetIdle();
   TellIfNotStarted(editor, run);
   tk::CursorOff();

@@ -175,16 +175,6 @@ Outcome DefinitionsPhase(uint8_t mask) {
   return Outcome::kCompiled;
 }
 
-// Editors on Linux (vi, vim, nano, emacs, micro, kakoune and most others)
-// open a file at a line given as "+N" before it; VXKIT_EDITOR_LINE=no is for
-// an editor that would take "+N" for a file.
-std::string ExternalEditorTail(const std::string& file, int32_t line) {
-  std::string setting = dos::GetEnv("VXKIT_EDITOR_LINE");
-  bool off = setting == "0" || setting == "no" || setting == "NO" || setting == "No";
-  if (line <= 0 || off) return file;
-  return "+" + std::to_string(line) + " " + file;
-}
-
 void EditAtError() {
   Run().compile_failed = false;
   const std::string& file = g_error.file;
@@ -192,10 +182,10 @@ void EditAtError() {
     Run().last_edited = file.substr(0, 12);
   const Configuration& config = Run().config;
   std::string_view editor = config.use_built_in_editor ? "EDVXR.EXE" : config.editor_program.view();
-  ProgramRun run = StartProgram(
-      editor, config.use_built_in_editor
-                  ? file + " QTW " + std::to_string(static_cast<uint16_t>(g_error.line))
-                  : ExternalEditorTail(file, g_error.line));
+  ProgramRun run =
+      config.use_built_in_editor
+          ? StartProgram(editor, file + " QTW " + std::to_string(static_cast<uint16_t>(g_error.line)))
+          : StartExternalEditor(editor, file, g_error.line);
   tk::ResetIdle();
   TellIfNotStarted(editor, run);
   tk::ShowBaseScreen();

@@ -29,6 +29,12 @@ void SetProgramStarter(ProgramStarter starter);
 // message box ("NO SE ENCUENTRA ICON.EXE"); true when it started.
 bool TellIfNotStarted(std::string_view program, const ProgramRun& run);
 
+// An outside editor on a project source, at `line` ("+N FILE") when above
+// 0; a code page 850 source is edited as a UTF-8 copy (`Utf8CopyName`)
+// that goes back only when changed and fully representable.
+ProgramRun StartExternalEditor(std::string_view editor, const std::string& file, int32_t line);
+std::string Utf8CopyName(const std::string& file);
+
 // Help on a topic; returns at once while the help files are missing.
 void RunHelp(std::string_view topic);
 
