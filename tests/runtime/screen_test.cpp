@@ -120,6 +120,97 @@ TEST_F(TesterOnRig, FirstScreenAndAnOrder) {
   EXPECT_EQ(rig.ExitCode(), 0);
 }
 
+// F1-F9 type their F.DAT texts into the order line.
+TEST_F(TesterOnRig, FunctionKeysTypeTheirTexts) {
+  Compile();
+  std::string keys(144, '\0');
+  keys.replace(0, 11, "\x0Ainventario");
+  WriteRaw("ADV/F.DAT", keys);
+  pc::rig::Rig rig;
+  ASSERT_TRUE(rig.Launch("tester", {}, (fs::current_path() / "ADV").string()));
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Key("Enter");
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Key("F1");
+  ASSERT_TRUE(rig.WaitIdle());
+  EXPECT_EQ(rig.Row(24).substr(0, 12), "> inventario") << rig.Dump();
+  rig.Key("Enter");
+  ASSERT_TRUE(rig.WaitIdle());
+  EXPECT_NE(rig.ScreenText().find("No llevas nada."), std::string::npos) << rig.Dump();
+  rig.Kill();
+}
+
+// TIME limits the order; what was typed comes back at the next prompt.
+TEST_F(TesterOnRig, OrdersTimeOut) {
+  AddProcess(64, "\\INPUT\n-* *\ntime 2 0\ninputwin v_input\nwindow v_input\ncls\ninput\n"
+                 "window v_texto\njtimeout t\njump f\nlabel t\nwrite {Pasa el tiempo.}\nnewline\n"
+                 "label f\ndone\n");
+  fs::rename("64.VXR", "I.VXR");
+  Compile();
+  pc::rig::Rig rig;
+  ASSERT_TRUE(rig.Launch("tester", {}, (fs::current_path() / "ADV").string()));
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Key("Enter");
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Text("co");
+  ASSERT_TRUE(rig.WaitIdle());
+  EXPECT_EQ(rig.ScreenText().find("Pasa el tiempo."), std::string::npos);
+  rig.AdvanceTicks(40);  // a little over 2 seconds
+  ASSERT_TRUE(rig.WaitIdle());
+  EXPECT_NE(rig.ScreenText().find("Pasa el tiempo."), std::string::npos) << rig.Dump();
+  EXPECT_EQ(rig.Row(24).substr(0, 4), "> co") << rig.Dump();
+  rig.Kill();
+}
+
+// From the environment: F5 compiles the new project and the game's first
+// screen appears; at its end the environment is back.
+TEST_F(TesterOnRig, F5InTheEnvironmentCompilesAndPlays) {
+  pc::rig::Rig rig;
+  ASSERT_TRUE(rig.Launch("vxr", {}, fs::current_path().string()));
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Key("Enter");  // the start-up box
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Key("F5");
+  ASSERT_TRUE(rig.WaitIdle(60));
+  EXPECT_EQ(rig.Row(1).substr(0, 18), Cp("LA CASA DEL JARDÍN")) << rig.Dump();
+  rig.Key("Enter");
+  ASSERT_TRUE(rig.WaitIdle());
+  for (const char* answer : {"fin", "s", "n"}) {
+    rig.Text(answer);
+    rig.Key("Enter");
+    ASSERT_TRUE(rig.WaitIdle());
+  }
+  EXPECT_NE(rig.Row(1).find("Procesos"), std::string::npos) << rig.Dump();
+  rig.Kill();
+}
+
+// A walkthrough named in Test > Línea de comandos plays on the screen; a
+// missed expectation is reported there and the environment waits for a key.
+TEST_F(TesterOnRig, WalkthroughFromTheEnvironment) {
+  WriteRaw("MAL.REC", "coger llave\r\n? Coges una moneda\r\n");
+  pc::rig::Rig rig;
+  ASSERT_TRUE(rig.Launch("vxr", {}, fs::current_path().string()));
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Key("Enter");  // the start-up box
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Key("t");  // the Test menu
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Key("l");  // its command line
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Text("mal.rec");
+  rig.Key("Enter");
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Key("F5");
+  ASSERT_TRUE(rig.WaitIdle(60));
+  std::string screen = rig.ScreenText();
+  EXPECT_NE(screen.find(Cp("se esperaba: «Coges una moneda»")), std::string::npos) << rig.Dump();
+  EXPECT_NE(screen.find("Coges una llave de hierro."), std::string::npos) << rig.Dump();
+  rig.Key("Enter");  // the environment's wait after a failed run
+  ASSERT_TRUE(rig.WaitIdle());
+  EXPECT_NE(rig.Row(1).find("Procesos"), std::string::npos) << rig.Dump();
+  rig.Kill();
+}
+
 TEST_F(TesterOnRig, ADamagedDatabaseIsShownAndTheRunFails) {
   Compile();
   fs::remove("ADV/R.XMP");
