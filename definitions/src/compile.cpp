@@ -35,8 +35,9 @@ Source Load(const Loader& load, const std::string& name, const char* why) {
     s.error = Fail(0, "No se puede leer ", name + why);
     return s;
   }
-  s.error = ReadLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                      &s.lines);
+  std::string text(bytes.begin(), bytes.end());
+  s.error = FromUtf8Editor(&text);
+  if (!s.error) s.error = ReadLines(text, &s.lines);
   return s;
 }
 

@@ -23,6 +23,12 @@ struct Line {
 
 constexpr size_t kMaxLineChars = 255;
 
+// A file saved by a Linux editor is UTF-8: when every byte above 7Fh is
+// part of a valid UTF-8 sequence (which Spanish code page 850 text never
+// is), the file is turned into code page 850, a leading byte-order mark
+// dropped. A character with no code page 850 form is an error at its line.
+std::optional<DefError> FromUtf8Editor(std::string* bytes);
+
 // Splits the file into lines. Refused: a line over 255 characters, a control
 // character (a tab reads as a space), anything but line ends after a Ctrl-Z.
 std::optional<DefError> ReadLines(std::string_view bytes, std::vector<Line>* lines);

@@ -25,12 +25,14 @@ const Files kProject = {
     {"M.DEF", "; mensajes\n/0\nHola,\nmundo.\n/1\n/2\nAdiós.\n"},
 };
 
-Result Compile(char letter, Files files) {
+// The files as the kit's editor saves them (code page 850), or as they are
+// written here (UTF-8, as a Linux editor saves them).
+Result Compile(char letter, Files files, bool as_utf8 = false) {
   return CompileDefinitions(letter, [&](std::string_view name, std::vector<uint8_t>* bytes) {
     auto it = files.find(std::string(name));
     if (it == files.end()) return static_cast<int>(pc::dos::kFileNotFound);
-    std::string cp;
-    pc::cp850::FromUtf8(it->second, &cp);
+    std::string cp = it->second;
+    if (!as_utf8) pc::cp850::FromUtf8(it->second, &cp);
     bytes->assign(cp.begin(), cp.end());
     return static_cast<int>(pc::dos::kOk);
   });
@@ -125,6 +127,23 @@ TEST(Compile, BlankLinesInsideATextAreLineBreaks) {
   ASSERT_EQ(ErrorOf(o), "");
   EXPECT_EQ(Bytes(o, "ADV\\O.DAT").substr(5, 8), std::string("\x07una luz", 8));
   EXPECT_EQ(Bytes(o, "ADV\\O.PAK"), std::string("\x11\0", 2) + Scrambled("De lat\xA2n.\nBrilla."));
+}
+
+// A file saved by a Linux editor compiles as the same text in code page 850;
+// a character code page 850 lacks is an error at its line.
+TEST(Compile, Utf8FromAnotherEditorReadsTheSame) {
+  for (char letter : {'v', 'l', 'o', 'm'}) {
+    Result cp850 = Compile(letter, kProject);
+    Result utf8 = Compile(letter, kProject, true);
+    ASSERT_EQ(ErrorOf(utf8), "") << letter;
+    ASSERT_EQ(utf8.outputs.size(), cp850.outputs.size());
+    for (const Output& o : cp850.outputs) EXPECT_EQ(Bytes(utf8, o.name), Bytes(cp850, o.name)) << o.name;
+  }
+  Files f = kProject;
+  f["M.DEF"] = "\xEF\xBB\xBF/0\nHola\n";  // with a byte-order mark
+  EXPECT_EQ(ErrorOf(Compile('m', f, true)), "");
+  f["M.DEF"] = "/0\nCuesta 5 \xE2\x82\xAC.\n";
+  EXPECT_EQ(ErrorOf(Compile('m', f, true)), "Carácter sin forma en la página de códigos 850 @2");
 }
 
 TEST(Compile, ErrorsAtTheirLine) {
