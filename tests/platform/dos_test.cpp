@@ -447,6 +447,27 @@ TEST_F(DosTest, RunErrorNamesTheFileAndTheCauseOnStandardError) {
   }
 }
 
+TEST_F(DosTest, AFullDiskLeavesEveryOlderFileWhole) {
+  std::string out, err;
+  int code = InChild(
+      100,
+      [] {
+        StagedFile staged;
+        if (staged.Create("C.DAT") != kOk) _exit(90);
+        int write = staged.file().Write(std::string(4096, 'n'));
+        staged.Abandon();
+        int replace = ReplaceFile("ADV\\W.DAT", std::string(4096, 'w').data(), 4096);
+        _exit(write == kDiskWriteError && replace == kDiskWriteError ? 0 : 91);
+      },
+      &out, &err);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadRaw("C.DAT"), "consts");
+  EXPECT_EQ(ReadRaw("adv/w.dat"), "window");
+  for (const char* d : {".", "adv"})
+    for (const auto& e : fs::directory_iterator(d))
+      EXPECT_EQ(e.path().string().find("~new"), std::string::npos) << e.path();
+}
+
 TEST_F(DosTest, AFailedAttributeSaveLeavesTheOldIndexAndNoScratch) {
   ASSERT_EQ(SetAttributes("C.DAT", kHidden), kOk);
   std::string index = ReadRaw(".vxattr");
