@@ -408,14 +408,19 @@ TEST_F(EditorUnderVxr, CompileErrorReopensTheEditorAtItsLine) {
   ASSERT_TRUE(step({"Alt-P"}));
   ASSERT_TRUE(step({"Enter"}));  // the first process of the list: 3
   ASSERT_TRUE(shows("[PROCESO 3")) << rig.Dump();
-  for (int i = 0; i < 16; ++i) rig.Key("Down");
+  // An unknown command on the last line, wherever the example puts it.
+  std::string source = ReadRaw(dir_ + "/juego/3.VXR");
+  int last = 0;
+  for (size_t at = 0; (at = source.find('\n', at)) != std::string::npos; ++at) ++last;
+  rig.Key("Ctrl-End");
   rig.Text("zzz ");
   ASSERT_TRUE(step({"F9"}));
-  // Saved, compiled, and back in the editor on the failing line.
-  EXPECT_TRUE(shows("Error en l\xA1nea 17")) << rig.Dump();
-  EXPECT_EQ(rig.Row(23).substr(5, 6), " 17:1 ") << rig.Dump();
-  EXPECT_EQ(rig.Row(4 + 10).substr(2, 4), "zzz ");
-  EXPECT_EQ(rig.CursorRow(), 4 + 10);
+  // Saved, compiled, and back in the editor on the failing line, 10 lines below the top.
+  std::string at_line = std::to_string(last);
+  EXPECT_TRUE(shows("Error en l\xA1nea " + at_line)) << rig.Dump();
+  EXPECT_EQ(rig.Row(23).substr(5, at_line.size() + 4), " " + at_line + ":1 ") << rig.Dump();
+  EXPECT_EQ(rig.CursorRow(), 4 + std::min(last - 1, 10));
+  EXPECT_EQ(rig.Row(rig.CursorRow()).substr(2, 4), "zzz ");
   ASSERT_TRUE(step({"Del", "Del", "Del", "Del", "F9"}));
   EXPECT_TRUE(shows("COMPILADOS")) << rig.Dump();
   ASSERT_TRUE(step({"Enter"}));
