@@ -31,6 +31,10 @@ Source Load(const Loader& load, const std::string& name, const char* why) {
     s.error = Fail(0, "No se encuentra ", name + why);
     return s;
   }
+  if (err == pc::dos::kNotEnoughMemory) {
+    s.error = Fail(0, "Fichero demasiado grande (más de 16 MB): ", name + why);
+    return s;
+  }
   if (err != pc::dos::kOk) {
     s.error = Fail(0, "No se puede leer ", name + why);
     return s;

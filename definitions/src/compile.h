@@ -31,7 +31,8 @@ struct Result {
   std::vector<Output> outputs;  // empty when there is an error
 };
 
-// Reads a project file whole; answers the DOS error (2 when it is missing).
+// Reads a project file whole; answers the DOS error (2 when it is missing,
+// 8 when it is too large to be a definitions file).
 using Loader = std::function<int(std::string_view name, std::vector<uint8_t>* bytes)>;
 
 // `letter` as the environment passes it: l, o, v, m or s (either case).

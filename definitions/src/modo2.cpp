@@ -19,16 +19,10 @@ constexpr char kErrorFile[] = "ERROR.TMP";
 constexpr size_t kMessageChars = 80;
 // A definitions file is text an author typed; far past any real one, a
 // file is refused before it is read into memory.
-constexpr int64_t kMaxSourceBytes = 16 << 20;
+constexpr size_t kMaxSourceBytes = size_t{16} << 20;
 
 int LoadFile(std::string_view name, std::vector<uint8_t>* bytes) {
-  dos::File f;
-  if (int e = dos::Open(name, dos::Access::kRead, &f); e != dos::kOk) return e;
-  int64_t size = 0;
-  if (int e = f.Size(&size); e != dos::kOk) return e;
-  if (size > kMaxSourceBytes) return dos::kAccessDenied;
-  bytes->resize(static_cast<size_t>(size));
-  return size == 0 ? dos::kOk : f.ReadExact(bytes->data(), bytes->size());
+  return dos::ReadFile(name, bytes, kMaxSourceBytes);
 }
 
 // Every output is written beside its target first; only when all are

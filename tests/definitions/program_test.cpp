@@ -81,6 +81,15 @@ TEST_F(Modo2Test, AFailedWriteChangesNoOutput) {
   EXPECT_EQ(ReadRaw("ADV/V.DAT"), verbs);
 }
 
+// A file far larger than any definitions file is refused unread.
+TEST_F(Modo2Test, AHugeSourceIsRefused) {
+  fs::resize_file("V.DEF", (size_t{16} << 20) + 1);
+  ASSERT_EQ(Run("v QTW"), 0);
+  std::string record = ReadRaw("ERROR.TMP");
+  ASSERT_EQ(record.size(), 85u);
+  EXPECT_EQ(record.substr(1, static_cast<uint8_t>(record[0])), "Fichero demasiado grande (m\xA0s de 16 MB): V.DEF");
+}
+
 // With no way to deliver the verdict the run must not look like a success.
 TEST_F(Modo2Test, AnUnwritableVerdictIsAFailure) {
   WriteRaw("M.DEF", "/1\r\nHola\r\n");
