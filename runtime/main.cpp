@@ -3,6 +3,7 @@
 // the project directory. Words: a walkthrough file to play, "/S" for a run
 // without screen that prints the transcript, and the environment's mode
 // words QTW / WTQ.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,17 @@ namespace {
 void Report(const std::string& text) {
   if (pc::HaveMachine()) {
     uint8_t* cells = pc::TextMemory();
-    int row = 20, col = 0;
-    for (int c = 0; c < pc::kTextColumns * 5; ++c) {
+    int rows = 1, col = 0;
+    for (char ch : text) {
+      if (ch == '\n' || ++col > pc::kTextColumns) {
+        ++rows;
+        col = ch == '\n' ? 0 : 1;
+      }
+    }
+    int row = std::max(0, pc::kTextRows - std::max(rows, 2));
+    const int first = row;
+    col = 0;
+    for (int c = 0; c < pc::kTextColumns * (pc::kTextRows - first); ++c) {
       cells[(row * pc::kTextColumns + c) * 2] = ' ';
       cells[(row * pc::kTextColumns + c) * 2 + 1] = 0x4E;
     }

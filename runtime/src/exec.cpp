@@ -393,7 +393,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 128: media_.anim = a; break;
       case 129: media_.video_mode = fa; {
           int w = fa == 1 || fa == 2 ? 640 : 320, h = fa == 1 ? 400 : fa == 2 ? 480 : 200;
-          screen_.Setup(db_->windows, w, h);
+          screen_.Setup(db_->windows, w, h, true);
         }
         break;
       case 130: f[fa] = static_cast<uint8_t>(WaitKey()); f[kFlagKey] = f[fa]; WAITED(); break;
@@ -616,7 +616,11 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       }
       case 222: screen_.Capital(); break;
       case 223: screen_.SetMore(fa != 0); break;
-      case 224: media_.transcript_on = fa != 0; break;
+      case 224:
+        if (fa != 0 && !media_.transcript_on) transcript_from_ = screen_.transcript.size();
+        if (fa == 0 && media_.transcript_on) FlushTranscript();
+        media_.transcript_on = fa != 0;
+        break;
       case 225: break;  // extern: no outside routines on this machine
       case 226: media_.mouse = true; if (pc::HaveMachine()) pc::MouseShow(); break;
       case 227: media_.mouse = false; if (pc::HaveMachine()) pc::MouseHide(); break;

@@ -367,6 +367,7 @@ int Game::Play() {
     st_.flags[kFlagTurns] = static_cast<uint8_t>(turns);
     st_.flags[kFlagTurns + 1] = static_cast<uint8_t>(turns >> 8);
   }
+  if (media_.transcript_on) FlushTranscript();
   if (stop_ == Stop::kExit && walk_ && failure_.empty()) {
     CheckExpectations();
     for (size_t i = walk_->next; failure_.empty() && i < walk_->lines.size(); ++i)

@@ -40,6 +40,8 @@ constexpr int kCallDepth = 64;
 // Instructions run without the player being asked anything before the run
 // counts as stuck (a loop that never ends, a macro that never returns).
 constexpr uint64_t kStuckInstructions = 50'000'000;
+// The copy of the game's text that `transcr 1` starts, in the project.
+constexpr char kTranscriptFile[] = "TRANSCR.TXT";
 
 struct State {
   std::array<uint8_t, 256> flags{};
@@ -154,6 +156,7 @@ class Game {
   void ReadOrderLine();
   bool NextOrder();
   void CheckExpectations();
+  void FlushTranscript();
   void SaveGame();
   void LoadGame();
 
@@ -186,6 +189,7 @@ class Game {
   size_t mark_ = 0;           // transcript position of the last order
   std::string last_order_;
   std::string typed_;  // typed before a timeout, offered again
+  size_t transcript_from_ = 0;  // where the copy of TRANSCR started
   uint16_t last_key_ = 0;
   int depth_ = 0;
 };

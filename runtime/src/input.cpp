@@ -249,6 +249,26 @@ void Game::ReadOrderLine() {
   line_read_ = true;
 }
 
+// The text since `transcr 1` is added to TRANSCR.TXT in the project, as a
+// DOS text; a file that cannot be written is said on the screen.
+void Game::FlushTranscript() {
+  std::string name = (save_dir_.empty() ? "" : save_dir_ + "\\") + kTranscriptFile;
+  std::vector<uint8_t> bytes;
+  int err = pc::dos::ReadFile(name, &bytes);
+  if (err != pc::dos::kOk && err != pc::dos::kFileNotFound) bytes.clear();
+  std::string_view add = std::string_view(screen_.transcript).substr(std::min(transcript_from_, screen_.transcript.size()));
+  for (char c : add) {
+    if (c == '\n') bytes.push_back('\r');
+    bytes.push_back(static_cast<uint8_t>(c));
+  }
+  transcript_from_ = screen_.transcript.size();
+  if ((err != pc::dos::kOk && err != pc::dos::kFileNotFound) ||
+      pc::dos::ReplaceFile(name, bytes) != pc::dos::kOk) {
+    Print(rt::Cp("[No se puede escribir ") + kTranscriptFile + "]");
+    screen_.NewLine();
+  }
+}
+
 // ---- saved games ----
 
 std::vector<uint8_t> Game::Serialize() const {

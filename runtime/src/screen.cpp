@@ -45,12 +45,15 @@ TextWindow MapWindow(const PixelWindow& w, int screen_w, int screen_h) {
 
 Screen::Screen() : cells_(pc::HaveMachine() ? pc::TextMemory() : g_cells) {}
 
-void Screen::Setup(const std::array<PixelWindow, kWindows>& table, int screen_w, int screen_h) {
+void Screen::Setup(const std::array<PixelWindow, kWindows>& table, int screen_w, int screen_h,
+                   bool keep_colours) {
   cells_ = pc::HaveMachine() ? pc::TextMemory() : g_cells;
   for (int i = 0; i < kWindows; ++i) {
     TextWindow t = MapWindow(table[i], screen_w, screen_h);
-    t.ink = windows_[i].ink;
-    t.paper = windows_[i].paper;
+    if (keep_colours) {
+      t.ink = windows_[i].ink;
+      t.paper = windows_[i].paper;
+    }
     windows_[i] = t;
   }
   current_ = 0;
@@ -71,6 +74,11 @@ void Screen::Put(int row, int col, uint8_t ch, uint8_t attr) {
 uint8_t Screen::Char(int row, int col) const {
   if (row < 0 || row >= pc::kTextRows || col < 0 || col >= pc::kTextColumns) return ' ';
   return cells_[(row * pc::kTextColumns + col) * 2];
+}
+
+uint8_t Screen::Attr(int row, int col) const {
+  if (row < 0 || row >= pc::kTextRows || col < 0 || col >= pc::kTextColumns) return 0;
+  return cells_[(row * pc::kTextColumns + col) * 2 + 1];
 }
 
 void Screen::PlaceCursor() {

@@ -28,7 +28,10 @@ TextWindow MapWindow(const PixelWindow& w, int screen_w, int screen_h);
 class Screen {
  public:
   Screen();
-  void Setup(const std::array<PixelWindow, kWindows>& table, int screen_w, int screen_h);
+  // A new game starts from ink 7 on paper 0; a change of screen mode keeps
+  // the windows' colours.
+  void Setup(const std::array<PixelWindow, kWindows>& table, int screen_w, int screen_h,
+             bool keep_colours = false);
   void Select(int w);
   int current() const { return current_; }
   TextWindow& Win(int w) { return windows_[w < 0 || w >= kWindows ? current_ : w]; }
@@ -50,6 +53,7 @@ class Screen {
   // A cell of the whole screen, 0-based.
   void Put(int row, int col, uint8_t ch, uint8_t attr);
   uint8_t Char(int row, int col) const;
+  uint8_t Attr(int row, int col) const;
   void PlaceCursor();
   void ReadDone() {  // the player has seen the screen: pages count anew
     for (auto& w : windows_) w.lines = 0;

@@ -286,6 +286,89 @@ TEST_F(CommandsTest, TextCommands) {
   }
 }
 
+// Windows and positions: window 3 of this W.DAT is the right half of the
+// top (columns 40-79, rows 0-12 of the screen).
+TEST_F(CommandsTest, WindowsAndPositions) {
+  struct Case {
+    const char* body;
+    int row, col;         // a cell of the screen, 0-based
+    const char* text;     // what the screen holds from there
+    int attr;             // its attribute, or -1
+  };
+  const std::vector<Case> cases = {
+      {"write {Hola}", 0, 40, "Hola", 0x07},
+      {"ink 14\npaper 1\ncls\nwrite {A}", 0, 40, "A ", 0x1E},
+      {"printat 2 5\nwrite {X}", 2, 45, "X", -1},
+      {"write {ab}\nsaveat 1\nnewline\nwrite {cd}\nbackat 1\nwrite {Z}", 0, 40, "abZ", -1},
+      {"write {abc}\ntab 10\nwrite {d}", 0, 50, "d", -1},
+      {"write {abcdef}\nprintat 0 2\nclreol", 0, 40, "ab    ", -1},
+      {"write {x}\nhome\nwrite {y}", 0, 40, "y", -1},
+      {"mesat 1 2 3", 2, 43, "No entiendo", -1},
+      {"winat 4 20 10\nwinsize 4 2 5\nwindow 4\ncls\nwrite {abcdefg}", 21, 10, "fg   ", -1},
+      {"winat 4 20 10\nwinsize 4 2 5\nwindow 4\ncls\nwrite {abcdefg}", 20, 10, "abcde", -1},
+      {"center 2", 0, 49, "No puedes", -1},
+      {"write {a}\nnewline\nwrite {b}\nscroll 1", 0, 40, "b", -1},
+      {"invert\ncls\nwrite {q}", 0, 40, "q", 0x70},
+      {"putchar 65 3\nspace\nlet 100 5\nprintr 100 3", 0, 40, "AAA   5", -1},
+      {"capital\nwrite {hola}\nlines 2\nwrite {x}", 0, 40, "Hola", -1},
+      {"capital\nwrite {hola}\nlines 2\nwrite {x}", 2, 40, "x", -1},
+      {"write {zz}\nclrscr", 0, 40, "  ", 0x07},
+      {"write {uno}\ncls 3", 0, 40, "   ", -1},
+  };
+  std::string w;
+  for (int i = 0; i < 20; ++i) {
+    int x0 = i == 3 ? 160 : 0, yf = i == 3 ? 99 : 199;
+    for (int v : {x0, 0, 319, yf}) w += {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+  }
+  WriteRaw("ADV/W.DAT", w);
+  for (size_t i = 0; i < cases.size(); ++i)
+    AddProcess(kFirst + static_cast<int>(i), std::string("clrscr\nwindow 3\ncls\n") + cases[i].body);
+  rt::Game& g = Ready();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    g.Reset();
+    g.RunProcess(kFirst + static_cast<int>(i));
+    EXPECT_EQ(g.error(), "") << cases[i].body;
+    std::string got;
+    for (size_t k = 0; k < std::string_view(cases[i].text).size(); ++k)
+      got += static_cast<char>(g.screen().Char(cases[i].row, cases[i].col + static_cast<int>(k)));
+    EXPECT_EQ(got, cases[i].text) << cases[i].body;
+    if (cases[i].attr >= 0) EXPECT_EQ(g.screen().Attr(cases[i].row, cases[i].col), cases[i].attr) << cases[i].body;
+  }
+}
+
+// Keys, time and the order line in a script: key waits answer Enter at once.
+TEST_F(CommandsTest, KeysTimeAndTheOrderLine) {
+  RunFlagCases({
+      {"getkey 100", {{100, 13}, {40, 13}}},
+      {"anykey\npause 0\ndelay 5\nbeep 10 440", {{40, 13}}},
+      {"let 200 1\ninkey\nlet 200 2", {{200, 1}}},
+      {"let 200 1\nclick\nlet 200 2", {{200, 1}}},
+      {"window 5\ngetwin 100\nprintat 4 7\ngetpos 101", {{100, 5}, {101, 4}, {102, 7}}},
+      {"mouseat 100", {{100, 0}, {101, 0}}},
+      {"getdate 100\nlet 200 1\ngt 100 0\nlt 100 32\ngt 101 0\nlt 101 13\ngt 102 40\nlet 200 2", {{200, 2}}},
+      {"let 200 1\nsettimer 50\ntimerout\nlet 200 2", {{200, 2}}},
+      {"let 200 1\nparse\nlet 200 2", {{200, 1}}},
+      {"pronoun o_nota\nlet 200 1", {{200, 1}}},
+  });
+}
+
+TEST_F(CommandsTest, ParseAndNewtextWorkOnTheLine) {
+  AddProcess(kFirst, "parse\ncopyff 33 100\nparse\ncopyff 33 101\nnewtext\nlet 102 1\nparse\nlet 102 2");
+  rt::Game& g = Ready();
+  g.parser().SetLine("norte y sur, este");
+  g.RunProcess(kFirst);
+  EXPECT_EQ(g.state().flags[100], 1);
+  EXPECT_EQ(g.state().flags[101], 2);
+  EXPECT_EQ(g.state().flags[102], 1);  // NEWTEXT threw "este" away
+}
+
+TEST_F(CommandsTest, TranscriptGoesToAFile) {
+  AddProcess(kFirst, "write {antes}\ntranscr 1\nwrite {Hola}\nnewline\nwrite {adiós}\ntranscr 0\nwrite {luego}");
+  rt::Game& g = Ready();
+  g.RunProcess(kFirst);
+  EXPECT_EQ(ReadRaw("../TRANSCR.TXT"), Cp("Hola\r\nadiós"));
+}
+
 TEST_F(CommandsTest, RamSaveAndLoad) {
   AddProcess(kFirst, "let 100 5\nget o_llave\nramsave\nlet 100 9\ndrop o_llave\nramload");
   rt::Game& g = Ready();
