@@ -368,6 +368,7 @@ int RunGlifos(const std::vector<std::string>& words, const std::string& data_pat
   pc::SetMouseHandler(kMoveEvent, OnMouseMove);
   e.set = words[0];
   pc::SetVideoMode(kGraphicsMode);
+  if (!pc::GraphicsShown()) return Fail(e.start_mode, kErrorNoGraphics, kNoGraphicsMessage);
   std::string name = "ADV\\" + e.set + ".FNT";
   if (pc::dos::FileExists(name)) {
     FontForm form;

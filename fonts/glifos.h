@@ -10,11 +10,15 @@ constexpr int kErrorNoMouse = 2;
 constexpr int kErrorArguments = 3;
 constexpr int kErrorInvalidFont = 4;
 constexpr int kErrorNoData = 5;  // GLIFOS.DAT missing or damaged
+constexpr int kErrorNoGraphics = 6;  // nothing can show mode 13h
 
 inline constexpr char kNoMouseMessage[] = "No se encuentra rat\xA2n o es desconocido.";
 inline constexpr char kArgumentsMessage[] = "Error en los par\xA0metros.La sintaxis es: GLIFOS N\xA7Set";
 inline constexpr char kNoDataMessage[] =
     "No se puede leer GLIFOS.DAT (letras y botones de GLIFOS); reinstale el kit.";
+inline constexpr char kNoGraphicsMessage[] =
+    "Aqu\xA1 no se ven gr\xA0" "ficos. Use GLIFOS en un escritorio (X11 o Wayland) o en un terminal "
+    "con gr\xA0" "ficos kitty o sixel (VXKIT_GRAPHICS=kitty o sixel para forzarlos).";
 inline constexpr char kTitleLine[] = "GLIFOS 5.0  Editor de fonts de VXR";
 inline constexpr char kClosingLine[] = "GLIFOS 5.0  Fin de la edici\xA2n de fonts.";
 inline constexpr char kSavedMessage[] = " Fichero ha sido grabado";

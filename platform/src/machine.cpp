@@ -264,6 +264,7 @@ void InitState(MachineState* m, bool virtual_clock) {
   m->mouse_max_y.store(internal::kMouseHeight - 1);
   m->font_standard.store(1);
   m->display_on.store(1);
+  m->graphics_display.store(internal::kGraphicsShown);
   internal::ResetVideo(m, 3);
 }
 
@@ -522,6 +523,20 @@ bool StartMachine() {
 
 bool HaveMachine() { return g_state != nullptr; }
 
+bool GraphicsShown() {
+  // The owner decides at its next pass; it may be this process or the one
+  // that started it. A terminal answers its query within half a second.
+  constexpr uint64_t kDecideNs = 3000000000ull;
+  uint64_t start = NowNs(CLOCK_MONOTONIC);
+  for (;;) {
+    uint32_t v = g_state->graphics_display.load();
+    if (v != internal::kGraphicsPending) return v == internal::kGraphicsShown;
+    if (NowNs(CLOCK_MONOTONIC) - start > kDecideNs) return false;
+    Service();
+    SleepNs(2000000);
+  }
+}
+
 void StopMachine() { internal::DetachMachine(); }
 
 // ---- Video ----
@@ -529,7 +544,10 @@ void StopMachine() { internal::DetachMachine(); }
 uint8_t* TextMemory() { return g_state->text; }
 uint8_t* FrameBuffer() { return g_state->frame; }
 int VideoMode() { return static_cast<int>(g_state->video_mode.load()); }
-void SetVideoMode(int mode) { internal::ResetVideo(g_state, mode == 0x13 ? 0x13 : 3); }
+void SetVideoMode(int mode) {
+  internal::ResetVideo(g_state, mode == 0x13 ? 0x13 : 3);
+  if (mode == 0x13 && g_state->graphics_decider.load() != 0) g_state->graphics_display.store(internal::kGraphicsPending);
+}
 void SetCursorType(uint16_t shape) { g_state->cursor_shape.store(shape); }
 uint16_t CursorType() { return static_cast<uint16_t>(g_state->cursor_shape.load()); }
 

@@ -76,10 +76,18 @@ struct MachineState {
   // press and release come in one frontend pass is still seen once.
   std::atomic<uint32_t> mouse_pressed;
 
+  // ---- whether mode 13h can be seen ----
+  // 1 when the owner's frontend decides it (a terminal may have neither a
+  // desktop for a window nor a picture protocol); the rig always shows it.
+  std::atomic<uint32_t> graphics_decider;
+  std::atomic<uint32_t> graphics_display;  // kGraphics* below
+
   // ---- speaker ----
   std::atomic<uint32_t> speaker_hz;
   std::atomic<uint32_t> sound_count;  // sounds started since the machine began
 };
+
+constexpr uint32_t kGraphicsPending = 0, kGraphicsShown = 1, kGraphicsHidden = 2;
 
 MachineState* State();  // null without a machine
 

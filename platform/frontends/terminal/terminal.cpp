@@ -21,6 +21,7 @@
 #include "../../src/machine_state.h"
 #include "pc/cp850.h"
 #include "decoder.h"
+#include "graphics.h"
 #include "renderer.h"
 
 namespace pc::internal {
@@ -42,6 +43,7 @@ constexpr char kInputOff[] = "\x1b[<u\x1b[>4m\x1b[?1036l\x1b[?2004l\x1b[?1006l\x
 constexpr char kPlainOn[] = "\x1b[0m\x1b[?7h\x1b[?25h";  // as a program finds a terminal
 constexpr char kScreenOff[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 constexpr int kEscTimeoutMs = 30;
+constexpr int kQueryMs = 500;  // a terminal answers in a few; a slow ssh link in more
 constexpr uint64_t kShiftHoldMs = 150;
 // How soon queued keys are offered again while a child program takes them.
 constexpr int kFeedMs = 2;
@@ -153,6 +155,7 @@ class TerminalFrontend : public Frontend {
     g_tty_in = STDIN_FILENO;
     g_tty_out = STDOUT_FILENO;
     if (tcgetattr(g_tty_in, &g_saved) != 0) return false;
+    if (MachineState* m = State()) m->graphics_decider.store(1);
     decoder_.erase = g_saved.c_cc[VERASE] == 8 ? 8 : 0x7F;
     struct sigaction sa {};
     sa.sa_handler = OnFatalSignal;
@@ -184,6 +187,7 @@ class TerminalFrontend : public Frontend {
       g_continued = 0;
       if (mouse_on_) Write(kMouseOn);
       renderer_.Invalidate();
+      pictures_.Invalidate();
       g_resized = 1;
     }
     GraphicsWindow(m);
@@ -253,6 +257,7 @@ class TerminalFrontend : public Frontend {
 
   void Stop() override {
     CloseWindow();
+    StopPictures();
     RestoreTerminal();
     signal(SIGWINCH, SIG_DFL);
     signal(SIGCONT, SIG_DFL);
@@ -294,30 +299,70 @@ class TerminalFrontend : public Frontend {
     Write(kInputOn);
     if (mouse_on_) Write(kMouseOn);
     renderer_.Invalidate();
+    pictures_.Invalidate();
     g_resized = 1;
   }
 
-  // Mode 13h is only sketched in half blocks here: on a desktop a window
-  // shows it pixel for pixel (the font editor) while the mode lasts.
+  // Mode 13h shows pixel for pixel in a window on a desktop, else as a
+  // picture in a terminal that draws them (kitty graphics, sixel); with
+  // neither, the program is told (GraphicsShown) and the half blocks stay.
   void GraphicsWindow(MachineState* m) {
     bool graphics = m->video_mode.load() == 0x13;
     if (!graphics) {
       CloseWindow();
+      StopPictures();
       window_tried_ = false;
       return;
     }
     if (window_ != nullptr) {
       window_->Pump();
+      Announce(m, kGraphicsShown);
       return;
     }
-    if (window_tried_) return;
+    if (window_tried_) {
+      Announce(m, graphics_answer_);
+      return;
+    }
     window_tried_ = true;
     const char* chosen = std::getenv("VXKIT_FRONTEND");
-    if (chosen != nullptr && std::strcmp(chosen, "terminal") == 0) return;
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((x11 == nullptr || *x11 == 0) && (wayland == nullptr || *wayland == 0)) return;
-    window_ = StartWindowFrontend();
+    bool desktop = (x11 != nullptr && *x11 != 0) || (wayland != nullptr && *wayland != 0);
+    if (desktop && !(chosen != nullptr && std::strcmp(chosen, "terminal") == 0)) window_ = StartWindowFrontend();
+    if (window_ == nullptr) StartPictures();
+    graphics_answer_ = window_ != nullptr || pictures_.protocol() != pc::terminal::GraphicsProtocol::kNone
+                           ? kGraphicsShown : kGraphicsHidden;
+    Announce(m, graphics_answer_);
+  }
+
+  void Announce(MachineState* m, uint32_t answer) {
+    if (m->graphics_display.load() != answer) m->graphics_display.store(answer);
+  }
+
+  void StartPictures() {
+    using pc::terminal::GraphicsProtocol;
+    // A protocol forced by the user needs no question (nor its wait).
+    const char* forced = std::getenv("VXKIT_GRAPHICS");
+    pc::terminal::GraphicsReplies replies;
+    if (forced == nullptr || *forced == 0) replies = pc::terminal::QueryGraphics(g_tty_in, g_tty_out, kQueryMs, &input_);
+    GraphicsProtocol protocol = pc::terminal::ChooseProtocol(forced, replies);
+    winsize ws{};
+    int cell_w = replies.cell_width, cell_h = replies.cell_height;
+    if (ioctl(g_tty_out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0 && ws.ws_xpixel > 0) {
+      cell_w = ws.ws_xpixel / ws.ws_col;
+      cell_h = ws.ws_ypixel / ws.ws_row;
+    }
+    pictures_.Start(protocol, cell_w, cell_h, replies.pixel_mouse);
+    if (protocol == GraphicsProtocol::kNone) return;
+    Write("\x1b[?25l");
+    if (pictures_.pixel_mouse()) Write("\x1b[?1016h");
+  }
+
+  void StopPictures() {
+    if (pictures_.protocol() == pc::terminal::GraphicsProtocol::kNone) return;
+    // Clearing also takes sixel pixels off; the text is drawn anew.
+    Write(pictures_.Stop() + "\x1b[0m\x1b[H\x1b[2J");
+    renderer_.Invalidate();
   }
 
   void CloseWindow() {
@@ -353,7 +398,11 @@ class TerminalFrontend : public Frontend {
     size_t used = pc::terminal::Decode(input_, final, &decoder_, &events);
     input_.erase(0, used);
     for (const auto& e : events) {
-      if (e.kind == pc::terminal::InputEvent::kMouse) {
+      if (e.kind == pc::terminal::InputEvent::kMouse && pictures_.pixel_mouse()) {
+        int x, y;
+        pictures_.MouseFromPixels(e.column, e.row, &x, &y);
+        MouseInputOn(m, x, y, e.buttons);
+      } else if (e.kind == pc::terminal::InputEvent::kMouse) {
         MouseInputOn(m, e.column * 8, e.row * 8, e.buttons);
       } else if (!keys_.Add(e.key, e.shift)) {
         Bell();
@@ -380,9 +429,15 @@ class TerminalFrontend : public Frontend {
                       ws.ws_col, ws.ws_row);
         Write(too_small_ ? msg : "\x1b[0m\x1b[H\x1b[2J");
         renderer_.Invalidate();
+        pictures_.Invalidate();
       }
     }
     if (too_small_) return;
+    if (pictures_.protocol() != pc::terminal::GraphicsProtocol::kNone && m->video_mode.load() == 0x13) {
+      std::string out = pictures_.Render(m->frame, m->dac, m->display_on.load() != 0);
+      if (!out.empty()) Write(out);
+      return;
+    }
     pc::terminal::Snapshot(m, &frame_);
     std::string out = renderer_.Render(frame_);
     if (!out.empty()) Write(out);
@@ -403,6 +458,8 @@ class TerminalFrontend : public Frontend {
   bool too_small_ = false;
   Frontend* window_ = nullptr;
   bool window_tried_ = false;
+  pc::terminal::GraphicsScreen pictures_;
+  uint32_t graphics_answer_ = kGraphicsShown;
 };
 
 }  // namespace

@@ -50,6 +50,10 @@ void GetDac(uint8_t index, uint8_t* red, uint8_t* green, uint8_t* blue);
 // BIOS 11h/00h: 16 bytes per character pattern, `count` characters from `first`.
 void LoadUserFont(const uint8_t* patterns, int first, int count);
 const uint8_t* TextFont();  // the current 256 x 16 character set
+// After mode 13h is set: whether anything shows it (a window, a terminal
+// that draws pictures, or the rig). False where a terminal can show no
+// pictures and there is no desktop: the program should end and say so.
+bool GraphicsShown();
 void SetDisplayEnabled(bool on);  // BIOS 12h/36h: screen refresh on or off
 bool DisplayEnabled();
 // Waits for the start of the next vertical retrace (70 Hz).
