@@ -39,6 +39,7 @@ constexpr char kInputOn[] =
     "\x1b[>4;2m"    // modifyOtherKeys level 2
     "\x1b[>1u";     // kitty keyboard: disambiguate (the first frame clears)
 constexpr char kMouseOn[] = "\x1b[?1002h\x1b[?1006h";
+constexpr char kPixelMouseOn[] = "\x1b[?1016h";
 constexpr char kInputOff[] = "\x1b[<u\x1b[>4m\x1b[?1036l\x1b[?2004l\x1b[?1006l\x1b[?1002l";
 constexpr char kPlainOn[] = "\x1b[0m\x1b[?7h\x1b[?25h";  // as a program finds a terminal
 constexpr char kScreenOff[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
@@ -185,7 +186,7 @@ class TerminalFrontend : public Frontend {
     }
     if (g_continued) {
       g_continued = 0;
-      if (mouse_on_) Write(kMouseOn);
+      if (mouse_on_) MouseOn();
       renderer_.Invalidate();
       pictures_.Invalidate();
       g_resized = 1;
@@ -194,7 +195,7 @@ class TerminalFrontend : public Frontend {
     ReadInput(m);
     if (!mouse_on_ && m->mouse_wanted.load() != 0) {
       mouse_on_ = true;
-      Write(kMouseOn);
+      MouseOn();
     }
     Draw(m);
   }
@@ -284,12 +285,19 @@ class TerminalFrontend : public Frontend {
     raw.c_cc[VTIME] = 0;
     g_raw = raw;
     TakeTerminal();
-    if (mouse_on_ && !g_held) Write(kMouseOn);
+    if (mouse_on_ && !g_held) MouseOn();
     renderer_.Invalidate();
     g_resized = 1;
   }
 
   void Write(const std::string& s) { WriteAll(g_tty_out, s.data(), s.size()); }
+
+  // SGR (1006) and SGR-pixel (1016) reports are one setting: the last one
+  // asked for wins, so pixels are asked for after.
+  void MouseOn() {
+    Write(kMouseOn);
+    if (pictures_.pixel_mouse()) Write(kPixelMouseOn);
+  }
 
   // From the outside program's output back to the machine's screen.
   void ComeBack() {
@@ -297,7 +305,7 @@ class TerminalFrontend : public Frontend {
     Write(kInputOff);
     Write(kScreenOn);
     Write(kInputOn);
-    if (mouse_on_) Write(kMouseOn);
+    if (mouse_on_) MouseOn();
     renderer_.Invalidate();
     pictures_.Invalidate();
     g_resized = 1;
@@ -355,7 +363,7 @@ class TerminalFrontend : public Frontend {
     pictures_.Start(protocol, cell_w, cell_h, replies.pixel_mouse);
     if (protocol == GraphicsProtocol::kNone) return;
     Write("\x1b[?25l");
-    if (pictures_.pixel_mouse()) Write("\x1b[?1016h");
+    if (pictures_.pixel_mouse()) Write(kPixelMouseOn);
   }
 
   void StopPictures() {
