@@ -319,6 +319,10 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
           Fail(p, in, rt::Cp("demasiados procesos anidados (más de ") + std::to_string(kCallDepth) + ")");
           return leave(false);
         }
+        if (!db_->processes[fa]) {
+          Fail(p, in, "el proceso " + std::to_string(fa) + " no existe (compile " + std::to_string(fa) + ".VXR)");
+          return leave(false);
+        }
         SYNC();
         RunEntries(fa);
         CALLED();

@@ -415,6 +415,7 @@ TEST_F(CommandsTest, RunTimeFaults) {
       {"place 200 0", "el objeto 200 no existe"},
       {"goto 99", "la localidad 99 no existe"},
       {"window 30", "la ventana 30 no existe"},
+      {"process 77", "el proceso 77 no existe"},
   };
   for (size_t i = 0; i < cases.size(); ++i) AddProcess(kFirst + static_cast<int>(i), cases[i].body);
   rt::Game& g = Ready();

@@ -120,6 +120,30 @@ TEST_F(TesterOnRig, FirstScreenAndAnOrder) {
   EXPECT_EQ(rig.ExitCode(), 0);
 }
 
+// A page of text that fills the window before the player has read it
+// stops with "Más..." until a key.
+TEST_F(TesterOnRig, AFullWindowWaitsWithMore) {
+  AddProcess(3, "let 100 30\nlabel a\nprint 100\nnewline\nloop a 100");
+  Compile();
+  pc::rig::Rig rig;
+  ASSERT_TRUE(rig.Launch("tester", {}, (fs::current_path() / "ADV").string()));
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Key("Enter");
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Text("ayuda");
+  rig.Key("Enter");
+  ASSERT_TRUE(rig.WaitIdle());
+  EXPECT_EQ(rig.Row(23).substr(0, 6), Cp("Más...")) << rig.Dump();
+  // The description, read before the order, scrolled away; the first new
+  // line did not.
+  EXPECT_EQ(rig.Row(1).substr(0, 3), "30 ") << rig.Dump();
+  rig.Key("Enter");
+  ASSERT_TRUE(rig.WaitIdle());
+  EXPECT_EQ(rig.Row(22).substr(0, 2), "1 ") << rig.Dump();
+  EXPECT_EQ(rig.Row(24).substr(0, 2), "> ") << rig.Dump();
+  rig.Kill();
+}
+
 // F1-F9 type their F.DAT texts into the order line.
 TEST_F(TesterOnRig, FunctionKeysTypeTheirTexts) {
   Compile();
