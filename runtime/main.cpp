@@ -95,9 +95,14 @@ int main(int argc, char** argv) {
     save_dir = "..";
   }
 
-  if (!script && pc::StartMachine()) {
-    // From a shell a walkthrough is a check: it prints, it does not draw.
-    if (!walk_name.empty() && !pc::ErrorsToSink()) {
+  // Started by the environment the runtime always plays on its screen (its
+  // standard output is that screen too). From a shell a walkthrough, or /S,
+  // is a check: it prints, it does not draw.
+  if (pc::StartMachine()) {
+    bool attached = pc::ErrorsToSink();
+    if (attached) {
+      script = false;
+    } else if (script || !walk_name.empty()) {
       pc::StopMachine();
       script = true;
     }

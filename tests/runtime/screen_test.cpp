@@ -235,6 +235,17 @@ TEST_F(TesterOnRig, WalkthroughFromTheEnvironment) {
   rig.Kill();
 }
 
+// Started by the environment, "/S" in the tester arguments still plays on
+// the screen: there is no shell to print to.
+TEST_F(TesterOnRig, ScriptWordFromTheEnvironmentPlaysOnScreen) {
+  Compile();
+  pc::rig::Rig rig;
+  ASSERT_TRUE(rig.Launch("tester", {"/s", "QTW"}, (fs::current_path() / "ADV").string()));
+  ASSERT_TRUE(rig.WaitIdle());
+  EXPECT_EQ(rig.Row(1).substr(0, 18), Cp("LA CASA DEL JARDÍN")) << rig.Dump();
+  rig.Kill();
+}
+
 TEST_F(TesterOnRig, ADamagedDatabaseIsShownAndTheRunFails) {
   Compile();
   fs::remove("ADV/R.XMP");
