@@ -4,6 +4,7 @@
 #include "pc/dos.h"
 #ifdef DEFS_WITH_MACHINE
 #include "pc/machine.h"
+#include "pc/shell.h"
 #endif
 
 namespace {
@@ -18,6 +19,23 @@ void ToScreen() {
 
 }  // namespace
 
+namespace {
+
+constexpr pc::shell::Help kHelp{"modo2",
+    "Uso: modo2 LETRA\n"
+    "El compilador de definiciones: LETRA l, o, v, m o s compila L.DEF, O.DEF, V.DEF,\n"
+    "M.DEF o S.DEF del directorio actual en los ficheros de ADV.\n"
+    "  --help      muestra esta ayuda\n"
+    "  --version   muestra la versión\n",
+    "Usage: modo2 LETTER\n"
+    "The definitions compiler: LETTER l, o, v, m or s compiles L.DEF, O.DEF, V.DEF,\n"
+    "M.DEF or S.DEF of the current directory into the files in ADV.\n"
+    "  --help      shows this help\n"
+    "  --version   shows the version\n"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (int code = 0; pc::shell::InfoOption(argc, argv, kHelp, &code)) return code;
   return defs::RunModo2(pc::dos::CommandWords(argc, argv), &ToScreen);
 }

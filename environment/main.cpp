@@ -8,6 +8,7 @@
 #include "pc/exec.h"
 #include "pc/machine.h"
 #include "pc/out.h"
+#include "pc/shell.h"
 
 namespace {
 
@@ -41,7 +42,28 @@ int NewProjectCommand(const std::string& directory) {
 
 }  // namespace
 
+namespace {
+
+constexpr pc::shell::Help kHelp{"vxr",
+    "Uso: vxr\n"
+    "       vxr --new DIRECTORIO\n"
+    "El entorno de autor de VXR: menús, ficheros del proyecto, compilación y pruebas\n"
+    "de una aventura. Se arranca en el directorio del proyecto.\n"
+    "  --new DIR   crea el proyecto DIR con los datos del kit y la aventura de ejemplo\n"
+    "  --help      muestra esta ayuda\n"
+    "  --version   muestra la versión\n",
+    "Usage: vxr\n"
+    "       vxr --new DIRECTORY\n"
+    "The VXR authoring environment: menus, project files, compiling and testing an\n"
+    "adventure. Start it in the project's directory.\n"
+    "  --new DIR   lays out project DIR with the kit's data and the example adventure\n"
+    "  --help      shows this help\n"
+    "  --version   shows the version\n"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (int code = 0; pc::shell::InfoOption(argc, argv, kHelp, &code)) return code;
   std::vector<std::string> words = pc::dos::CommandWords(argc, argv);
   if (!words.empty() && words[0] == "--new") {
     if (words.size() < 2) {

@@ -12,6 +12,7 @@
 #include "pc/out.h"
 #include "player.h"
 #include "tick_clock.h"
+#include "pc/shell.h"
 
 namespace {
 
@@ -119,7 +120,22 @@ int Run(const std::vector<std::string>& words) {
 
 }  // namespace
 
+namespace {
+
+constexpr pc::shell::Help kHelp{"sonara",
+    "Uso: sonara FICHERO[.SBM]\n"
+    "Toca ADV/FICHERO.SBM en el chip FM hasta que se pulsa una tecla.\n"
+    "  --help      muestra esta ayuda\n"
+    "  --version   muestra la versión\n",
+    "Usage: sonara FILE[.SBM]\n"
+    "Plays ADV/FILE.SBM on the FM chip until a key is pressed.\n"
+    "  --help      shows this help\n"
+    "  --version   shows the version\n"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (int code = 0; pc::shell::InfoOption(argc, argv, kHelp, &code)) return code;
   if (!pc::StartMachine()) return 1;
   pc::audio::SetClock(PlayerClockUs);
   int code = Run(pc::dos::CommandWords(argc, argv));

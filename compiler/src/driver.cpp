@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "pc/bytes.h"
+#include "pc/dos.h"
 #include "pc/out.h"
 
 namespace vxk {
@@ -200,6 +201,84 @@ void RunCompiler(const std::vector<std::string>& words, const Stages& stages) {
   }
   error_file.Close();
   pc::dos::Delete(kErrorFile);
+}
+
+bool IsShellRun(const std::vector<std::string>& words) {
+  return !words.empty() && words[0].starts_with("--");
+}
+
+namespace {
+
+std::string ShellMessage(const CompileError& e) {
+  return e.file + ":" + (e.line > 0 ? std::to_string(e.line) + ":" : "") + " " + e.message;
+}
+
+void AddChanged(std::string_view pattern, std::vector<std::string>* names) {
+  constexpr uint8_t kChanged = pc::dos::kArchive;
+  pc::dos::FindData found;
+  for (int e = pc::dos::FindFirst(pattern, kChanged, &found); e == pc::dos::kOk; e = pc::dos::FindNext(&found)) {
+    if ((found.attributes & (pc::dos::kDirectory | pc::dos::kVolumeLabel)) != 0) continue;
+    if ((found.attributes & kChanged) != 0) names->push_back(found.name);
+  }
+}
+
+}  // namespace
+
+int RunShell(const std::vector<std::string>& words, const Stages& stages,
+             bool (*report)(std::string_view)) {
+  bool all = false, changed = false;
+  std::vector<std::string> names;
+  for (const std::string& w : words) {
+    if (w == "--all") {
+      all = true;
+    } else if (w == "--changed") {
+      changed = true;
+    } else if (w == "--check") {
+    } else if (w.starts_with("--")) {
+      report("vxk: opci\xA2n desconocida: " + w + " (vxk --help)");
+      return 2;
+    } else {
+      names.push_back(w);
+    }
+  }
+  if (changed) {
+    AddChanged("*.MAC", &names);
+    AddChanged("*.VXR", &names);
+  }
+  if (names.empty() && !changed) {
+    report("vxk: falta el nombre de un fuente (vxk --help)");
+    return 2;
+  }
+  int errors = 0;
+  auto ctx = std::make_unique<Context>();
+  bool first = true;
+  for (const std::string& name : names) {
+    SourceReader source;
+    CompileError error;
+    bool failed = false;
+    ctx->file_name = name;
+    try {
+      CompileOne(*ctx, stages, first, &source);
+      first = false;
+      pc::dos::SetAttributes(name, 0);
+    } catch (const CompileError& e) {
+      error = e;
+      failed = true;
+    } catch (const IoError& e) {
+      error = CompileError{name, e.message, ctx->line()};
+      failed = true;
+    }
+    if (!failed) continue;
+    ctx->out.Abandon();
+    ctx->texts.Abandon();
+    ++errors;
+    if (!report(ShellMessage(error))) return 1;
+    // An error outside the source (C.DAT, the word lists) stops every file.
+    if (!all || error.file != name) break;
+    ctx = std::make_unique<Context>();
+    first = true;
+  }
+  return errors > 0 ? 1 : 0;
 }
 
 }  // namespace vxk

@@ -20,6 +20,17 @@ struct Stages {
 // outcome is in the files (ERROR.TMP present or not).
 void RunCompiler(const std::vector<std::string>& words, const Stages& stages);
 
+// The compiler from a shell, outside the environment's protocol: the first
+// word starts with "--" (a DOS command line never does).
+bool IsShellRun(const std::vector<std::string>& words);
+// "[--check] [--changed] [--all] FILE...": compiles the named sources (and
+// with --changed the macros, then processes, marked changed), each error
+// given to `report` as "FILE:LINE: message"; without --all the run stops at
+// the first. A compiled source is no longer marked changed, as after F9.
+// Returns the exit code: 0, 1 after an error, 2 for a wrong command line.
+int RunShell(const std::vector<std::string>& words, const Stages& stages,
+             bool (*report)(std::string_view cp850_line));
+
 // Run-wide tables from C.DAT (with max_obj and max_loc) and from the word
 // lists of ADV, as the driver loads them before the first file.
 void LoadConstants(Context& ctx);
