@@ -47,6 +47,7 @@ rm -f ADV/1.XMP
 [ ! -e ERROR.TMP ] || bad "a shell run left ERROR.TMP"
 
 # --changed compiles what changed, then nothing until a source changes again.
+rm -f BADCMD.VXR NOPARAM.MAC
 "$kit/vxk" --changed 2>/dev/null
 rm -f ADV/2.XMP ADV/3.XMP
 cp 3.VXR 3.tmp && mv 3.tmp 3.VXR
