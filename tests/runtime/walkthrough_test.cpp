@@ -63,6 +63,10 @@ TEST_F(WalkthroughTest, ExpectationKinds) {
       {"fin\ns\nn\nnorte\n", 1},  // the game ended before this order
       {"\n; nada\n> coger llave\n? Coges\n", 0},
       {"coger llave\n? No ves eso\n", 1},
+      {"coger todo\n? Coges una llave de hierro.\ndejar todo\n? Dejas una llave de hierro.\n", 0},
+      {"coge la llave. examínala\n? Una llave grande de hierro\n", 0},
+      {"\n? ¿Perdón?\n", 1},  // an empty line is no order: it is skipped
+      {"xyzzy\n? No entiendo lo que quieres decir.\n", 0},
   };
   for (const Case& c : cases) {
     RuntimeTest::TearDown();
