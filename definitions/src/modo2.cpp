@@ -102,4 +102,61 @@ int RunModo2(const std::vector<std::string>& words, void (*to_screen)()) {
   return 0;
 }
 
+bool IsShellRun(const std::vector<std::string>& words) {
+  return !words.empty() && words[0].starts_with("--");
+}
+
+int RunShell(const std::vector<std::string>& words, bool (*report)(std::string_view)) {
+  bool all = false, changed = false;
+  std::vector<std::string> files;
+  for (const std::string& w : words) {
+    if (w == "--all") {
+      all = true;
+    } else if (w == "--changed") {
+      changed = true;
+    } else if (w == "--check") {
+    } else if (w.starts_with("--")) {
+      report(Cp850("modo2: opción desconocida: ") + w + " (modo2 --help)");
+      return 2;
+    } else {
+      std::string name = w;
+      for (char& c : name) c = static_cast<char>(pc::cp850::DosUpper(static_cast<uint8_t>(c)));
+      if (name.size() == 1) name += ".DEF";
+      if (name.size() != 5 || name.substr(1) != ".DEF" || std::string_view("LOVMS").find(name[0]) == std::string_view::npos) {
+        report(Cp850("modo2: no es un fichero de definiciones (L, O, V, M o S.DEF): ") + w);
+        return 2;
+      }
+      files.push_back(name);
+    }
+  }
+  if (changed) {
+    dos::FindData found;
+    for (int e = dos::FindFirst("?.DEF", dos::kArchive, &found); e == dos::kOk; e = dos::FindNext(&found)) {
+      if ((found.attributes & (dos::kDirectory | dos::kVolumeLabel)) != 0) continue;
+      if ((found.attributes & dos::kArchive) == 0) continue;
+      std::string name = found.name;
+      for (char& c : name) c = static_cast<char>(pc::cp850::DosUpper(static_cast<uint8_t>(c)));
+      if (std::string_view("LOVMS").find(name[0]) != std::string_view::npos) files.push_back(name);
+    }
+  }
+  if (files.empty() && !changed) {
+    report(Cp850("modo2: falta el nombre de un fichero de definiciones (modo2 --help)"));
+    return 2;
+  }
+  int errors = 0;
+  for (const std::string& file : files) {
+    Result r = CompileDefinitions(static_cast<char>(file[0] + 32), &LoadFile);
+    std::optional<DefError> error = r.error;
+    if (!error) error = WriteOutputs(r.outputs);
+    if (!error) {
+      dos::SetAttributes(file, 0);
+      continue;
+    }
+    ++errors;
+    std::string where = file + ":" + (error->line > 0 ? std::to_string(error->line) + ":" : "");
+    if (!report(where + " " + error->message) || !all) break;
+  }
+  return errors > 0 ? 1 : 0;
+}
+
 }  // namespace defs

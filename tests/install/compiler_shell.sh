@@ -3,7 +3,7 @@
 # --changed, and no ERROR.TMP (that file belongs to the environment's protocol).
 # Usage: compiler_shell.sh KITDIR
 set -u
-kit=$1
+kit=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
@@ -54,5 +54,20 @@ cp 3.VXR 3.tmp && mv 3.tmp 3.VXR
 "$kit/vxk" --changed 2>"$work/err" || bad "--changed failed: $(cat "$work/err")"
 [ ! -e ADV/2.XMP ] || bad "--changed compiled an unchanged source"
 [ -s ADV/3.XMP ] || bad "--changed missed a changed source"
+
+# The definitions compiler the same way.
+crlf '/0' 'uno' '/5' 'dos' >L.DEF
+crlf '/0 linterna 99 zz' >O.DEF
+"$kit/modo2" --check l O.DEF 2>"$work/err"
+[ $? -eq 1 ] || bad "modo2 with an error did not exit 1"
+[ "$(cat "$work/err")" = "L.DEF:3: Entrada fuera de orden: se esperaba /1" ] || bad "modo2 said: $(cat "$work/err")"
+"$kit/modo2" --all L.DEF O.DEF M 2>"$work/err"
+[ $? -eq 1 ] && [ "$(cut -d: -f1,2 "$work/err" | tr '\n' ' ')" = "L.DEF:3 O.DEF:1 " ] ||
+  bad "modo2 --all said: $(cat "$work/err")"
+"$kit/modo2" --check X.DEF 2>/dev/null
+[ $? -eq 2 ] || bad "modo2 took X.DEF for a definitions file"
+"$kit/modo2" --changed 2>/dev/null
+[ $? -eq 1 ] || bad "modo2 --changed passed over the changed L.DEF"
+[ ! -e ERROR.TMP ] || bad "a shell run of modo2 left ERROR.TMP"
 [ $fail -eq 0 ] && echo "all passed"
 exit $fail
