@@ -15,6 +15,7 @@
 #include <map>
 #include <string_view>
 
+#include "commands.h"
 #include "database.h"
 #include "pc/bytes.h"
 #include "pc/dos.h"
@@ -160,6 +161,28 @@ std::string CheckTexts(const Process& p, const std::string& pak) {
   return "";
 }
 
+// The compiled processes were encoded with ADV\VXR.CON: a table that lays
+// out any command's parameters otherwise than the runtime reads them
+// (another kit version, a hand-edited table) would be misread.
+std::string CheckCommandTable(const std::vector<uint8_t>& text) {
+  vxk::CommandTable table;
+  table.Parse(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+  for (int code = 0; code < kCommandCount; ++code) {
+    std::string_view theirs = code < static_cast<int>(table.size()) ? table.At(static_cast<uint16_t>(code)).Signature()
+                                                                    : std::string_view();
+    const char* mine = kCommands[code].signature;
+    int n = vxk::ParameterCount(mine);
+    bool same = code < static_cast<int>(table.size()) && vxk::ParameterCount(theirs) == n;
+    for (int i = 1; same && i <= n; ++i)
+      same = KindBytes(vxk::ParameterKind(theirs, i)) == KindBytes(vxk::ParameterKind(mine, i));
+    if (!same)
+      return "VXR.CON no es la tabla de comandos de este " + rt::Cp("intérprete: el comando ") +
+             std::to_string(code) + " (" + kCommands[code].name + ") no lleva los mismos " +
+             rt::Cp("parámetros");
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string DecodeProcess(const std::vector<uint8_t>& bytes, Process* out) {
@@ -249,6 +272,9 @@ std::string LoadDatabase(Database* db, const std::string& kit_dir) {
   *db = Database{};
   Loader ld{db};
   std::string err;
+  std::vector<uint8_t> table;
+  if (pc::dos::ReadFile("VXR.CON", &table) == pc::dos::kOk && !(err = CheckCommandTable(table)).empty())
+    return err;
   if (!(err = ld.Words("V.DAT", &db->verbs)).empty()) return err;
   if (!(err = ld.Words("N.DAT", &db->nouns)).empty()) return err;
   if (!(err = ld.Words("P.DAT", &db->preps)).empty()) return err;

@@ -59,6 +59,13 @@ TEST_F(LoaderTest, DamagedFilesAreNamed) {
       {"function keys", [&] { WriteRaw("F.DAT", std::string(144, '\x20')); }, "F.DAT"},
       {"messages cut", [&] { chop("M.PAK", 2); }, "M.PAK"},
       {"text a WRITE does not find", [&] { fs::remove("0.IDX"); fs::remove("0.PAK"); }, "R.XMP: el texto 0 no está en 0.PAK"},
+      {"command table of another layout", [&] {
+         std::string con = ReadRaw("VXR.CON");
+         size_t at = con.find("211", con.find("let"));  // LET's signature
+         con.replace(at, 3, "231");
+         WriteRaw("VXR.CON", con);
+       }, "VXR.CON no es la tabla de comandos de este intérprete: el comando 155 (let)"},
+      {"command table cut short", [&] { WriteRaw("VXR.CON", "at\r\n12\r\n"); }, "el comando 1 (notat)"},
   };
   fs::copy("ADV", "ADV.good", fs::copy_options::recursive);
   for (const Case& c : cases) {
