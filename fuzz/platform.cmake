@@ -6,3 +6,8 @@ kit_fuzz(fuzz_command_words ${CMAKE_CURRENT_LIST_DIR}/command_words_fuzz.cpp)
 target_link_libraries(fuzz_command_words PRIVATE pc_dos)
 kit_fuzz_seeds(dos_attributes)
 kit_fuzz_seeds(command_words)
+
+# The replies a terminal gives to the picture protocol questions.
+kit_fuzz(fuzz_terminal_replies ${CMAKE_CURRENT_LIST_DIR}/terminal_replies_fuzz.cpp)
+target_link_libraries(fuzz_terminal_replies PRIVATE pc_machine)
+kit_fuzz_seeds(terminal_replies)
