@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "../../platform/src/machine_state.h"
 #include "../platform/test_dir.h"
 #include "game_font.h"
 #include "glifos.h"
@@ -358,6 +359,32 @@ TEST(GlifosData, MissingOrDamagedDataEndsWithAMessage) {
     EXPECT_EQ(pc::rig::Row(1).substr(0, 30), std::string(kNoDataMessage).substr(0, 30));
   }
   std::filesystem::remove_all(tmpl);
+}
+
+// In process, on machines the test can change: no mouse, or a terminal that
+// can show no pictures.
+TEST(GlifosStart, NoMouseAndNoGraphicsEndWithTheirCodes) {
+  std::string data = std::string(KIT_BIN_DIR) + "/GLIFOS.DAT";
+  struct Case {
+    bool mouse;
+    uint32_t graphics;
+    std::vector<std::string> args;
+    int code;
+    std::string message;
+  } cases[] = {
+      {false, pc::internal::kGraphicsShown, {"1"}, kErrorNoMouse, kNoMouseMessage},
+      {false, pc::internal::kGraphicsShown, {}, kErrorArguments, kArgumentsMessage},  // arguments first
+      {true, pc::internal::kGraphicsHidden, {"1"}, kErrorNoGraphics, kNoGraphicsMessage},
+  };
+  for (const Case& c : cases) {
+    pc::rig::StartHeadless([] { pc::rig::PushKey("Enter"); });
+    pc::internal::MachineState* m = pc::internal::State();
+    m->mouse_present.store(c.mouse ? 1 : 0);
+    m->graphics_display.store(c.graphics);  // as a terminal without pictures answers
+    EXPECT_EQ(RunGlifos(c.args, data), c.code) << c.message;
+    EXPECT_EQ(pc::rig::Row(1).substr(0, 30), c.message.substr(0, 30));
+    EXPECT_EQ(pc::VideoMode(), 3);
+  }
 }
 
 }  // namespace
