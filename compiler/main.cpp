@@ -46,6 +46,5 @@ int main(int argc, char** argv) {
   if (vxk::HasLaunchToken(words)) pc::StartMachine();
 #endif
   if (vxk::IsShellRun(words)) return vxk::RunShell(words, stages, &pc::shell::ErrorLine);
-  vxk::RunCompiler(words, stages);
-  return 0;
+  return vxk::RunCompiler(words, stages);
 }

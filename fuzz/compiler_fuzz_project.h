@@ -82,19 +82,33 @@ class Project {
       if (ctx.outputs.kind == vxk::FileKind::kMacro) vxk::CompileMacro(ctx);
       else vxk::CompileProcess(ctx);
     } catch (const vxk::CompileError&) {
-      ctx.out.Abandon();
-      ctx.texts.Abandon();
+      Stop();
     } catch (const vxk::IoError&) {
-      ctx.out.Abandon();
-      ctx.texts.Abandon();
+      Stop();
     }
     ctx.source = nullptr;
+    // The outputs replace their files as at the end of a run.
+    std::string failed;
+    ctx.staged.Commit(&failed, false);
     Leave();
   }
 
   vxk::Context ctx;
 
  private:
+  // The outputs as far as they were written; an output that cannot be
+  // written leaves them all old.
+  void Stop() {
+    try {
+      ctx.out.Abandon();
+      ctx.texts.Abandon();
+    } catch (const vxk::IoError&) {
+      ctx.out.Discard();
+      ctx.texts.Discard();
+      ctx.staged.DropSource();
+    }
+  }
+
   std::string dir_;
   std::filesystem::path home_;
 };

@@ -115,9 +115,15 @@ bool CommandTable::Find(std::string_view word, uint16_t* code) const {
 }
 
 void LoadCommandTable(Context& ctx) {
-  std::vector<uint8_t> bytes;
-  int err = pc::dos::ReadFile(kCommandFile, &bytes);
+  pc::dos::File file;
+  int err = pc::dos::Open(kCommandFile, pc::dos::Access::kRead, &file);
   if (err != pc::dos::kOk) ThrowIo(err, kCommandFile, false);
+  RefuseOversized(file, kCommandFile);
+  std::vector<uint8_t> bytes(static_cast<size_t>(file.OpenedSize()));
+  size_t got = 0;
+  err = file.Read(bytes.data(), bytes.size(), &got);
+  if (err != pc::dos::kOk) ThrowIo(err, kCommandFile, false);
+  bytes.resize(got);
   auto table = std::make_shared<CommandTable>();
   table->Parse({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
   ctx.commands = std::move(table);

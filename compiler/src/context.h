@@ -64,6 +64,17 @@ struct MacroCache {
 };
 
 struct Context {
+  Context() {
+    out.SetRun(&staged);
+    texts.SetRun(&staged);
+  }
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  // Every output of the run, until the run ends and they replace the old
+  // files together.
+  RunOutputs staged;
+
   // Built before the first file, kept for the run.
   std::shared_ptr<CommandTable> commands;  // filled by LoadCommandTable
   GlobalConstants globals;

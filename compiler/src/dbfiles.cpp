@@ -8,17 +8,198 @@
 
 namespace vxk {
 
+namespace {
+constexpr std::string_view kWriteCause = ": disco lleno o protegido";
+}
+
 void ThrowIo(int dos_error, std::string_view file_name, bool writing) {
   std::string message;
   if (writing) {
     message = dos_error == pc::dos::kDiskWriteError ? "Error de escritura en " : "No se puede crear ";
+    message += file_name;
+    message += kWriteCause;
   } else {
     message = dos_error == pc::dos::kFileNotFound || dos_error == pc::dos::kPathNotFound
                   ? "No se encuentra "
                   : "Error de lectura en ";
+    message += file_name;
   }
-  message += file_name;
-  throw IoError{message};
+  throw IoError{message, writing};
+}
+
+void RefuseOversized(const pc::dos::File& file, std::string_view name) {
+  if (file.OpenedSize() > kMaxTableFileBytes) throw IoError{"Fichero demasiado grande: " + std::string(name)};
+}
+
+// ---- the run's outputs ----
+
+void RunOutputs::BeginSource() {
+  KeepSource();
+  ++source_;
+}
+
+void RunOutputs::Add(std::string_view name, Kind kind, std::unique_ptr<pc::dos::StagedFile> staged) {
+  std::string key = pc::dos::CanonicalName(name);
+  // The same output twice from one source: the later bytes are the output.
+  std::erase_if(current_, [&](const Entry& e) { return e.key == key; });
+  current_.push_back(Entry{key, std::string(name), kind, source_, std::move(staged)});
+}
+
+void RunOutputs::Stage(std::string_view name, std::unique_ptr<pc::dos::StagedFile> staged) {
+  Add(name, Kind::kReplace, std::move(staged));
+}
+void RunOutputs::Unchanged(std::string_view name) { Add(name, Kind::kKeep, nullptr); }
+void RunOutputs::Remove(std::string_view name) { Add(name, Kind::kRemove, nullptr); }
+
+void RunOutputs::KeepSource() {
+  // A superseded entry's scratch file goes with its StagedFile.
+  for (Entry& e : current_) kept_.insert_or_assign(e.key, std::move(e));
+  current_.clear();
+}
+
+void RunOutputs::DropSource() { current_.clear(); }
+
+int RunOutputs::OpenStaged(std::string_view name, pc::dos::File* file) const {
+  std::string key = pc::dos::CanonicalName(name);
+  const Entry* found = nullptr;
+  for (const Entry& e : current_)
+    if (e.key == key) found = &e;
+  if (found == nullptr) {
+    auto hit = kept_.find(key);
+    if (hit != kept_.end()) found = &hit->second;
+  }
+  if (found != nullptr && found->kind == Kind::kReplace) return found->staged->OpenStaged(file);
+  return pc::dos::kFileNotFound;
+}
+
+int RunOutputs::Commit(std::string* failed, bool durable) {
+  KeepSource();
+  int first_error = pc::dos::kOk;
+  auto note = [&](int err, const std::string& name) {
+    if (err != pc::dos::kOk && first_error == pc::dos::kOk) {
+      first_error = err;
+      *failed = name;
+    }
+  };
+  bool staged = false, changed = false;
+  for (const auto& [key, e] : kept_) staged |= e.kind == Kind::kReplace;
+  if (staged && durable) {
+    int err = pc::dos::FlushDisk();
+    if (err != pc::dos::kOk) {
+      // Not durable: no old file is given up for these bytes.
+      for (const auto& [key, e] : kept_)
+        if (e.kind == Kind::kReplace) note(err, e.name);
+      Clear();
+      return first_error;
+    }
+  }
+  for (auto& [key, e] : kept_) {
+    if (e.kind == Kind::kReplace) {
+      note(e.staged->Commit(pc::dos::StagedFile::Sync::kLater), e.name);
+      changed = true;
+    } else if (e.kind == Kind::kRemove) {
+      int err = pc::dos::Delete(e.name);
+      if (err != pc::dos::kFileNotFound) {
+        note(err, e.name);
+        changed = true;
+      }
+    }
+  }
+  kept_.clear();
+  if (changed && durable) note(pc::dos::FlushDisk(), "");
+  return first_error;
+}
+
+void RunOutputs::Clear() {
+  current_.clear();
+  kept_.clear();
+}
+
+// ---- one output ----
+
+void OutputFile::Start(std::string_view name, RunOutputs* run) {
+  Discard();
+  name_ = name;
+  run_ = run;
+  open_ = true;
+  pos_ = 0;
+  same_ = pc::dos::Open(name, pc::dos::Access::kRead, &old_) == pc::dos::kOk;
+}
+
+void OutputFile::StartStaged() {
+  staged_ = std::make_unique<pc::dos::StagedFile>();
+  int err = staged_->Create(name_);
+  if (err != pc::dos::kOk) {
+    staged_.reset();
+    ThrowIo(err, name_, true);
+  }
+}
+
+// The new bytes part from the old file's here: the scratch file starts with
+// the old file's first pos_ bytes, which the new ones equal.
+void OutputFile::Diverge() {
+  same_ = false;
+  StartStaged();
+  if (pos_ > 0) {
+    if (old_.Seek(0) != pc::dos::kOk) ThrowIo(pc::dos::kDiskReadError, name_, false);
+    compare_.resize(kBlockBytes);
+    uint64_t left = pos_;
+    while (left > 0) {
+      size_t n = static_cast<size_t>(std::min<uint64_t>(left, compare_.size()));
+      if (old_.ReadExact(compare_.data(), n) != pc::dos::kOk) ThrowIo(pc::dos::kDiskReadError, name_, false);
+      if (staged_->file().Write(compare_.data(), n) != pc::dos::kOk)
+        ThrowIo(pc::dos::kDiskWriteError, name_, true);
+      left -= n;
+    }
+  }
+  old_.Close();
+}
+
+void OutputFile::Write(const void* bytes, size_t n) {
+  if (n == 0) return;
+  if (same_) {
+    if (compare_.size() < n) compare_.resize(n);
+    size_t got = 0;
+    if (pos_ + n <= static_cast<uint64_t>(old_.OpenedSize()) &&
+        old_.Read(compare_.data(), n, &got) == pc::dos::kOk && got == n &&
+        std::memcmp(compare_.data(), bytes, n) == 0) {
+      pos_ += n;
+      return;
+    }
+    Diverge();
+  }
+  if (!staged_) StartStaged();
+  if (staged_->file().Write(bytes, n) != pc::dos::kOk) ThrowIo(pc::dos::kDiskWriteError, name_, true);
+  pos_ += n;
+}
+
+void OutputFile::Finish() {
+  if (!open_) return;
+  if (same_) {
+    if (pos_ == static_cast<uint64_t>(old_.OpenedSize())) {
+      old_.Close();
+      open_ = false;
+      if (run_ != nullptr) run_->Unchanged(name_);
+      return;
+    }
+    Diverge();  // the old file is longer
+  }
+  if (!staged_) StartStaged();  // a new file, perhaps empty
+  int err = run_ != nullptr ? staged_->CloseData() : staged_->Commit();
+  if (err != pc::dos::kOk) {
+    Discard();
+    ThrowIo(pc::dos::kDiskWriteError, name_, true);
+  }
+  if (run_ != nullptr) run_->Stage(name_, std::move(staged_));
+  staged_.reset();
+  open_ = false;
+}
+
+void OutputFile::Discard() {
+  old_.Close();
+  staged_.reset();  // the scratch file goes with it
+  open_ = false;
+  same_ = false;
 }
 
 // ---- output buffer ----
@@ -29,15 +210,14 @@ void OutputBuffer::Create(std::string_view name) {
   Abandon();
   name_ = name;
   if (buf_.size() != kBlockBytes) buf_.resize(kBlockBytes);
-  int err = pc::dos::Create(name, &file_);
-  if (err != pc::dos::kOk) ThrowIo(err, name, true);
+  file_.Start(name, run_);
 }
 
 void OutputBuffer::WriteOut() {
   if (used_ == 0) return;
-  int err = file_.Write(buf_.data(), used_);
+  size_t n = used_;
   used_ = 0;
-  if (err != pc::dos::kOk) ThrowIo(pc::dos::kDiskWriteError, name_, true);
+  file_.Write(buf_.data(), n);
 }
 
 void OutputBuffer::Append(const void* bytes, size_t n) {
@@ -47,8 +227,7 @@ void OutputBuffer::Append(const void* bytes, size_t n) {
   if (n > kBlockBytes) {
     // More than a whole buffer (a large compiled macro being copied in):
     // it goes straight to the file, after what was buffered before it.
-    int err = file_.Write(bytes, n);
-    if (err != pc::dos::kOk) ThrowIo(pc::dos::kDiskWriteError, name_, true);
+    file_.Write(bytes, n);
     return;
   }
   std::memcpy(buf_.data() + used_, bytes, n);
@@ -57,14 +236,19 @@ void OutputBuffer::Append(const void* bytes, size_t n) {
 
 void OutputBuffer::Finish() {
   WriteOut();
-  int err = file_.Close();
-  if (err != pc::dos::kOk) ThrowIo(pc::dos::kDiskWriteError, name_, true);
+  file_.Finish();
 }
 
 void OutputBuffer::Abandon() {
   used_ = 0;
   total_ = 0;
-  file_.Close();
+  file_.Finish();
+}
+
+void OutputBuffer::Discard() {
+  used_ = 0;
+  total_ = 0;
+  file_.Discard();
 }
 
 // ---- block reader ----
@@ -143,10 +327,8 @@ void TextFiles::Create(std::string_view index_name, std::string_view pack_name) 
   pack_name_ = pack_name;
   count_ = 0;
   offset_ = 0;
-  int err = pc::dos::Create(index_name, &index_);
-  if (err != pc::dos::kOk) ThrowIo(err, index_name, true);
-  err = pc::dos::Create(pack_name, &pack_);
-  if (err != pc::dos::kOk) ThrowIo(err, pack_name, true);
+  index_.Start(index_name, run_);
+  pack_.Start(pack_name, run_);
 }
 
 void TextFiles::Add(std::string_view text) {
@@ -169,10 +351,8 @@ void TextFiles::WriteOut() {
   std::vector<uint8_t> index, pack;
   index.swap(index_buf_);
   pack.swap(pack_buf_);
-  if (!index.empty() && index_.Write(index.data(), index.size()) != pc::dos::kOk)
-    ThrowIo(pc::dos::kDiskWriteError, index_name_, true);
-  if (!pack.empty() && pack_.Write(pack.data(), pack.size()) != pc::dos::kOk)
-    ThrowIo(pc::dos::kDiskWriteError, pack_name_, true);
+  index_.Write(index.data(), index.size());
+  pack_.Write(pack.data(), pack.size());
   index.clear();
   pack.clear();
   index_buf_.swap(index);  // keep the capacity
@@ -180,40 +360,47 @@ void TextFiles::WriteOut() {
 }
 
 void TextFiles::Finish() {
-  WriteOut();
-  int e1 = index_.Close();
-  int e2 = pack_.Close();
   if (count_ == 0) {
-    pc::dos::Delete(index_name_);
-    pc::dos::Delete(pack_name_);
+    index_.Discard();
+    pack_.Discard();
+    for (const std::string* name : {&index_name_, &pack_name_}) {
+      if (run_ != nullptr) run_->Remove(*name);
+      else pc::dos::Delete(*name);
+    }
     return;
   }
-  if (e1 != pc::dos::kOk) ThrowIo(pc::dos::kDiskWriteError, index_name_, true);
-  if (e2 != pc::dos::kOk) ThrowIo(pc::dos::kDiskWriteError, pack_name_, true);
+  WriteOut();
+  index_.Finish();
+  pack_.Finish();
 }
 
 void TextFiles::Abandon() {
   if (index_.is_open() || pack_.is_open()) {
-    try {
-      WriteOut();
-    } catch (const IoError&) {
-      // The run already stopped at an earlier error; that one is reported.
-    }
+    WriteOut();
+    index_.Finish();
+    pack_.Finish();
   }
   index_buf_.clear();
   pack_buf_.clear();
-  index_.Close();
-  pack_.Close();
+}
+
+void TextFiles::Discard() {
+  index_buf_.clear();
+  pack_buf_.clear();
+  index_.Discard();
+  pack_.Discard();
 }
 
 // ---- small files ----
 
-void WriteProcessName(std::string_view file_name, std::string_view name) {
+void WriteProcessName(std::string_view file_name, std::string_view name, RunOutputs* run) {
   pc::ByteWriter w;
   pc::PString<kProcessNameChars> field(name);
   field.Write(w);
-  int err = pc::dos::ReplaceFile(file_name, w.bytes());
-  if (err != pc::dos::kOk) ThrowIo(err, file_name, true);
+  OutputFile out;
+  out.Start(file_name, run);
+  out.Write(w.bytes().data(), w.bytes().size());
+  out.Finish();
 }
 
 bool RecordCount(std::string_view name, int64_t record_bytes, int64_t* count) {

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +18,93 @@ constexpr size_t kBlockBytes = 65024;
 
 struct IoError {
   std::string message;  // Spanish, names the file
+  bool writing = false;  // an output could not be written: none of its source's may change
 };
 [[noreturn]] void ThrowIo(int dos_error, std::string_view file_name, bool writing);
+
+// The command table and the word lists are loaded whole; no table of the
+// kit comes near this size, so a larger file is refused, not loaded.
+constexpr int64_t kMaxTableFileBytes = 4 << 20;
+// Throws IoError "Fichero demasiado grande: <name>" for a larger file.
+void RefuseOversized(const pc::dos::File& file, std::string_view name);
+
+// The outputs of a run, staged beside their targets. Nothing replaces an
+// old file until the run ends; then one flush makes every staged byte
+// durable and the renames follow, so each output on disk is its old file or
+// its complete new one. An output whose new bytes equal the old file's is
+// left untouched. Later sources of the run read what earlier ones staged.
+class RunOutputs {
+ public:
+  RunOutputs() = default;
+  ~RunOutputs() { Clear(); }
+  RunOutputs(const RunOutputs&) = delete;
+  RunOutputs& operator=(const RunOutputs&) = delete;
+
+  // Outputs handed over from here on belong to a new source.
+  void BeginSource();
+  // The current source's outputs stand; they supersede earlier sources'
+  // outputs of the same names (64.VXR after I.VXR).
+  void KeepSource();
+  // One of the current source's outputs could not be written: none of them
+  // will change the disk.
+  void DropSource();
+
+  void Stage(std::string_view name, std::unique_ptr<pc::dos::StagedFile> staged);
+  void Unchanged(std::string_view name);
+  void Remove(std::string_view name);
+  // The bytes a later reader must see for name while they are staged;
+  // kFileNotFound when nothing is staged for it (the disk holds them).
+  int OpenStaged(std::string_view name, pc::dos::File* file) const;
+
+  // Replaces the old files: a flush, the renames and deletes, a flush
+  // (`durable` false only where no disk is to be trusted: tests, fuzzing).
+  // On failure *failed names the first output that could not be placed.
+  int Commit(std::string* failed, bool durable = true);
+  // Forgets everything staged (scratch files removed).
+  void Clear();
+  size_t pending() const { return current_.size() + kept_.size(); }
+
+ private:
+  enum class Kind { kReplace, kKeep, kRemove };
+  struct Entry {
+    std::string key;   // canonical DOS name
+    std::string name;  // as the compiler named it
+    Kind kind;
+    int source;
+    std::unique_ptr<pc::dos::StagedFile> staged;
+  };
+  void Add(std::string_view name, Kind kind, std::unique_ptr<pc::dos::StagedFile> staged);
+  std::vector<Entry> current_;          // the source being compiled
+  std::map<std::string, Entry> kept_;  // by key: the last kept source's output
+  int source_ = 0;
+};
+
+// One output's new bytes, compared with the old file's as they come; a
+// scratch file is started only where they first differ. Without a run
+// (tests) the output replaces its file at Finish.
+class OutputFile {
+ public:
+  void Start(std::string_view name, RunOutputs* run);
+  void Write(const void* bytes, size_t n);  // throws IoError (writing)
+  // Every byte given: staged, or recorded as unchanged.
+  void Finish();
+  // Drops the new bytes; the old file stays.
+  void Discard();
+  bool is_open() const { return open_; }
+  uint64_t written() const { return pos_; }
+
+ private:
+  void Diverge();
+  void StartStaged();
+  std::string name_;
+  RunOutputs* run_ = nullptr;
+  bool open_ = false;
+  pc::dos::File old_;
+  bool same_ = false;  // every byte so far equals the old file's
+  uint64_t pos_ = 0;
+  std::unique_ptr<pc::dos::StagedFile> staged_;
+  std::vector<uint8_t> compare_;
+};
 
 // Collects a compiled process or macro file: appending n bytes that would
 // take the buffered bytes past 65,024 first writes the buffered bytes out.
@@ -26,7 +113,8 @@ struct IoError {
 class OutputBuffer {
  public:
   OutputBuffer();
-  // Creates (or empties) the file and resets the buffer.
+  void SetRun(RunOutputs* run) { run_ = run; }
+  // Starts the file's new bytes and resets the buffer.
   void Create(std::string_view name);
   void Append(const void* bytes, size_t n);
   void AppendU8(uint8_t v) { Append(&v, 1); }
@@ -36,15 +124,21 @@ class OutputBuffer {
   }
   // Writes out what is buffered and closes the file.
   void Finish();
-  // Closes without writing the buffered bytes (the run stopped).
+  // Closes without writing the buffered bytes (the run stopped): the file
+  // holds what earlier writes put there.
   void Abandon();
+  // Drops everything; the old file stays (an output could not be written).
+  void Discard();
   size_t buffered() const { return used_; }
+  // Bytes handed to the file so far.
+  uint64_t flushed() const { return file_.written(); }
   // Bytes appended since Create, written or not.
   uint64_t total() const { return total_; }
 
  private:
   void WriteOut();
-  pc::dos::File file_;
+  RunOutputs* run_ = nullptr;
+  OutputFile file_;
   std::string name_;
   std::vector<uint8_t> buf_;
   size_t used_ = 0;
@@ -66,6 +160,7 @@ class BlockReader {
   // The file is exhausted and every byte of the last block was delivered.
   bool AtEnd();
   void Close();
+  const pc::dos::File& file() const { return file_; }
 
  private:
   bool Fill();
@@ -84,6 +179,7 @@ class BlockReader {
 // order as each text is compiled; an abandoned run keeps the texts so far.
 class TextFiles {
  public:
+  void SetRun(RunOutputs* run) { run_ = run; }
   // Creates both files empty.
   void Create(std::string_view index_name, std::string_view pack_name);
   // Appends one text (plain bytes, at most 4096); scrambles it with the key.
@@ -93,11 +189,14 @@ class TextFiles {
   void Finish();
   // Writes out what was compiled and closes (the run stopped).
   void Abandon();
+  // Drops everything; the old files stay (an output could not be written).
+  void Discard();
   bool is_open() const { return index_.is_open(); }
 
  private:
   void WriteOut();
-  pc::dos::File index_, pack_;
+  RunOutputs* run_ = nullptr;
+  OutputFile index_, pack_;
   std::string index_name_, pack_name_;
   std::vector<uint8_t> index_buf_, pack_buf_;
   uint32_t count_ = 0;
@@ -105,7 +204,7 @@ class TextFiles {
 };
 
 // `<stem>.PN`: the name (1 to 10 characters, already upper case) as 11 bytes.
-void WriteProcessName(std::string_view file_name, std::string_view name);
+void WriteProcessName(std::string_view file_name, std::string_view name, RunOutputs* run = nullptr);
 
 // Size of a file in whole records (size div record_bytes); false when the
 // file cannot be opened.

@@ -1,5 +1,7 @@
 #include "driver.h"
 
+#include <optional>
+
 #include "database.h"
 #include "pc/bytes.h"
 #include "pc/dos.h"
@@ -73,6 +75,7 @@ namespace {
 void LoadWordList(Context& ctx, const char* name, WordList* list) {
   BlockReader reader;
   reader.Start(name);
+  RefuseOversized(reader.file(), name);
   ReadWordList(reader, list, &ctx.progress);
 }
 
@@ -130,10 +133,12 @@ void CompileOne(Context& ctx, const Stages& stages, bool first, SourceReader* so
   ctx.source = nullptr;
 }
 
-void WriteErrorRecord(pc::dos::File* file, const CompileError& error) {
+// False when the record did not reach the disk whole.
+bool WriteErrorRecord(pc::dos::File* file, const CompileError& error) {
   std::vector<uint8_t> record = ErrorRecord(error);
-  file->Write(record.data(), record.size());
-  file->Close();
+  int err = file->Write(record.data(), record.size());
+  int closed = file->Close();
+  return err == pc::dos::kOk && closed == pc::dos::kOk;
 }
 
 }  // namespace
@@ -150,18 +155,23 @@ bool HasLaunchToken(const std::vector<std::string>& words) {
   return words.size() >= 2 && words[1] == kLaunchToken;
 }
 
-void RunCompiler(const std::vector<std::string>& words, const Stages& stages) {
+int RunCompiler(const std::vector<std::string>& words, const Stages& stages) {
   if (!HasLaunchToken(words)) {
     for (const char* line : kBannerLines) pc::OutLine(line);
     pc::FlushOut();
-    return;
+    return 0;
   }
+  // The compiler alone changes the project while it runs.
+  pc::dos::CacheDirectoryListings(true);
+  struct CacheOff {
+    ~CacheOff() { pc::dos::CacheDirectoryListings(false); }
+  } cache_off;
   pc::dos::File error_file;
   if (pc::dos::Create(kErrorFile, &error_file) != pc::dos::kOk) {
     // Nowhere to report anything: say so on the screen and do nothing.
     pc::OutLine("No se puede crear ERROR.TMP");
     pc::FlushOut();
-    return;
+    return kExitCannotWrite;
   }
   int32_t count = 0;
   if (!ReadNumber(words[0], &count)) count = 0;
@@ -170,6 +180,27 @@ void RunCompiler(const std::vector<std::string>& words, const Stages& stages) {
   ctx->progress.Enable(ConsoleAttached());
   SourceReader list;
   SourceReader source;
+  std::string first_listed;
+  std::optional<CompileError> error;
+  bool write_failed = false;
+  // The failing source's outputs stay as far as they were written, unless
+  // one of them could not be written: then none of them changes.
+  auto close_outputs = [&](bool keep) {
+    if (keep) {
+      try {
+        ctx->out.Abandon();
+        ctx->texts.Abandon();
+        ctx->staged.KeepSource();
+        return;
+      } catch (const IoError& e) {
+        error = CompileError{ctx->file_name, e.message, ctx->line()};
+      }
+    }
+    write_failed = true;
+    ctx->out.Discard();
+    ctx->texts.Discard();
+    ctx->staged.DropSource();
+  };
   try {
     if (count > 0 && list.Open(kListFile) != pc::dos::kOk)
       throw CompileError{kListFile, "No se encuentra VXK.TMP", 0};
@@ -186,21 +217,37 @@ void RunCompiler(const std::vector<std::string>& words, const Stages& stages) {
                            static_cast<uint16_t>(list.line() + 1)};
       }
       ctx->file_name = line.substr(0, kListedNameChars);
+      if (i == 0) first_listed = ctx->file_name;
+      ctx->staged.BeginSource();
       CompileOne(*ctx, stages, i == 0, &source);
+      ctx->staged.KeepSource();
     }
   } catch (const CompileError& e) {
-    ctx->out.Abandon();
-    ctx->texts.Abandon();
-    WriteErrorRecord(&error_file, e);
-    return;
+    error = e;
+    close_outputs(true);
   } catch (const IoError& e) {
-    ctx->out.Abandon();
-    ctx->texts.Abandon();
-    WriteErrorRecord(&error_file, CompileError{ctx->file_name, e.message, ctx->line()});
-    return;
+    error = CompileError{ctx->file_name, e.message, ctx->line()};
+    close_outputs(!e.writing);
+  }
+  std::string failed;
+  if (ctx->staged.Commit(&failed) != pc::dos::kOk) {
+    // Some outputs may be old and some new: nothing may count as compiled,
+    // so the record names the run's first source.
+    write_failed = true;
+    error = CompileError{first_listed, "Error de escritura en " + failed + ": disco lleno o protegido", 0};
+  }
+  int status = write_failed ? kExitCannotWrite : 0;
+  if (error) {
+    if (!WriteErrorRecord(&error_file, *error)) {
+      pc::OutLine("No se puede escribir ERROR.TMP: disco lleno o protegido");
+      pc::FlushOut();
+      return kExitCannotWrite;
+    }
+    return status;
   }
   error_file.Close();
-  pc::dos::Delete(kErrorFile);
+  if (pc::dos::Delete(kErrorFile) != pc::dos::kOk) return kExitCannotWrite;
+  return status;
 }
 
 bool IsShellRun(const std::vector<std::string>& words) {
@@ -249,35 +296,70 @@ int RunShell(const std::vector<std::string>& words, const Stages& stages,
     report("vxk: falta el nombre de un fuente (vxk --help)");
     return 2;
   }
+  pc::dos::CacheDirectoryListings(true);
+  struct CacheOff {
+    ~CacheOff() { pc::dos::CacheDirectoryListings(false); }
+  } cache_off;
   int errors = 0;
   auto ctx = std::make_unique<Context>();
   bool first = true;
+  // Sources count as compiled only once their outputs are on disk.
+  std::vector<std::string> compiled;
+  auto place = [&]() {
+    std::string failed;
+    if (ctx->staged.Commit(&failed) != pc::dos::kOk) {
+      ++errors;
+      report("vxk: " + failed + ": disco lleno o protegido");
+      compiled.clear();
+      return false;
+    }
+    for (const std::string& n : compiled) pc::dos::SetAttributes(n, 0);
+    compiled.clear();
+    return true;
+  };
   for (const std::string& name : names) {
     SourceReader source;
     CompileError error;
-    bool failed = false;
+    bool failed = false, keep = true;
     ctx->file_name = name;
+    ctx->staged.BeginSource();
     try {
       CompileOne(*ctx, stages, first, &source);
       first = false;
-      pc::dos::SetAttributes(name, 0);
+      ctx->staged.KeepSource();
+      compiled.push_back(name);
     } catch (const CompileError& e) {
       error = e;
       failed = true;
     } catch (const IoError& e) {
       error = CompileError{name, e.message, ctx->line()};
       failed = true;
+      keep = !e.writing;
     }
     if (!failed) continue;
-    ctx->out.Abandon();
-    ctx->texts.Abandon();
+    try {
+      if (!keep) throw IoError{};
+      ctx->out.Abandon();
+      ctx->texts.Abandon();
+      ctx->staged.KeepSource();
+    } catch (const IoError&) {
+      // An output that cannot be written leaves all of this source's old.
+      ctx->out.Discard();
+      ctx->texts.Discard();
+      ctx->staged.DropSource();
+    }
     ++errors;
-    if (!report(ShellMessage(error))) return 1;
+    if (!report(ShellMessage(error))) {
+      place();
+      return 1;
+    }
     // An error outside the source (C.DAT, the word lists) stops every file.
     if (!all || error.file != name) break;
+    place();
     ctx = std::make_unique<Context>();
     first = true;
   }
+  place();
   return errors > 0 ? 1 : 0;
 }
 

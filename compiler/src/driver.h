@@ -16,9 +16,13 @@ struct Stages {
   void (*compile_macro)(Context&) = nullptr;
 };
 
-// The command line's words (CP850). Ends normally in every case; the
-// outcome is in the files (ERROR.TMP present or not).
-void RunCompiler(const std::vector<std::string>& words, const Stages& stages);
+// The exit code of a run that could not write an output or its error
+// record (a full or write-protected disk): the number of DOS's disk write
+// error. Every other run ends with 0 and its outcome is in the files.
+constexpr int kExitCannotWrite = 101;
+
+// The command line's words (CP850). Answers the program's exit code.
+int RunCompiler(const std::vector<std::string>& words, const Stages& stages);
 
 // The compiler from a shell, outside the environment's protocol: the first
 // word starts with "--" (a DOS command line never does).

@@ -99,7 +99,9 @@ void CopyMacro(Context& ctx, std::string_view name_argument) {
     return;
   }
   pc::dos::File f;
-  if (pc::dos::Open(name, pc::dos::Access::kRead, &f) != pc::dos::kOk) {
+  // A macro compiled earlier in this run is still staged, not yet on disk.
+  if (ctx.staged.OpenStaged(name, &f) != pc::dos::kOk &&
+      pc::dos::Open(name, pc::dos::Access::kRead, &f) != pc::dos::kOk) {
     std::string m(kMacroMissing);
     m += name_argument;
     ctx.Fail(m);
@@ -124,44 +126,50 @@ void CopyMacro(Context& ctx, std::string_view name_argument) {
   ctx.out.AppendU16(kCodeEndMacro);
 }
 
-// Folds n characters. Runs of eight that hold no capital letter and no byte
-// above 127 (most of a source) are left as they are without a look-up each.
-void FoldRange(char* p, size_t n) {
+// Copies n characters folded. Runs of eight that hold no capital letter
+// and no byte above 127 (most of a source) go across as they are.
+void FoldCopy(const char* from, char* to, size_t n) {
   constexpr uint64_t kHigh = 0x8080808080808080ull;
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t v;
-    std::memcpy(&v, p + i, 8);
+    std::memcpy(&v, from + i, 8);
     const uint64_t from_a = ((v | kHigh) - 0x4141414141414141ull) & kHigh;   // byte & 7F >= 'A'
     const uint64_t past_z = ((v | kHigh) - 0x5B5B5B5B5B5B5B5Bull) & kHigh;   // byte & 7F > 'Z'
-    if (((v & kHigh) | (from_a & ~past_z)) == 0) continue;
-    for (size_t k = i; k < i + 8; ++k) p[k] = Fold(p[k]);
+    if (((v & kHigh) | (from_a & ~past_z)) == 0) {
+      std::memcpy(to + i, &v, 8);
+      continue;
+    }
+    for (size_t k = i; k < i + 8; ++k) to[k] = Fold(from[k]);
   }
-  for (; i < n; ++i) p[i] = Fold(p[i]);
+  for (; i < n; ++i) to[i] = Fold(from[i]);
 }
 
-// A WRITE keeps its text as written: only the first five characters are
-// folded when they spell "write".
-void FoldInstruction(std::string* line) {
+// An instruction line folded, with the space the encoder expects behind
+// it. A WRITE keeps its text as written: only the first five characters
+// are folded when they spell "write".
+void InstructionLine(std::string_view source, std::string* line) {
+  const size_t n = source.size();
+  line->resize(n + 1);
   char* p = line->data();
-  const size_t n = line->size();
   const size_t head = std::min<size_t>(n, 5);
-  for (size_t i = 0; i < head; ++i) p[i] = Fold(p[i]);
-  if (head == 5 && std::memcmp(p, "write", 5) == 0) return;
-  FoldRange(p + head, n - head);
+  for (size_t i = 0; i < head; ++i) p[i] = Fold(source[i]);
+  if (head == 5 && std::memcmp(p, "write", 5) == 0) std::memcpy(p + head, source.data() + head, n - head);
+  else FoldCopy(source.data() + head, p + head, n - head);
+  p[n] = ' ';
 }
 
 void CompileEntry(Context& ctx, LabelTable& labels, std::string_view header) {
   CompileHeader(ctx, header);
   SourceReader& source = *ctx.source;
   static thread_local std::string line;
+  std::string_view read;
   bool first_line = true;
   bool ended = false;
   while (!ended) {
-    source.ReadLine(&line);  // empty at the end of the source
+    source.ReadLine(&read);  // empty at the end of the source
     ctx.progress.Step();
-    FoldInstruction(&line);
-    line += ' ';
+    InstructionLine(read, &line);
     if (line[0] == '-' && first_line) {
       ctx.out.AppendU16(kCodeAlternative);
       CompileHeader(ctx, line);
@@ -183,7 +191,7 @@ void NameProcess(Context& ctx, std::string_view line, bool* named) {
   if (name.empty()) ctx.Fail(kBadName);
   for (char& c : name)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  WriteProcessName(ctx.outputs.process_name, name);
+  WriteProcessName(ctx.outputs.process_name, name, &ctx.staged);
   *named = true;
 }
 
@@ -216,11 +224,13 @@ void CompileProcess(Context& ctx) {
   bool named = false;
   SourceReader& source = *ctx.source;
   std::string line;
+  std::string_view read;
   while (!source.AtEnd()) {
-    source.ReadLine(&line);
+    source.ReadLine(&read);
     // A top-level line with nothing after it in the file is not compiled.
     if (source.AtEnd()) break;
-    FoldText(&line);
+    line.resize(read.size());
+    FoldCopy(read.data(), line.data(), read.size());
     switch (line[0]) {
       case '#':
         DefineLocalConstant(ctx, std::string_view(line).substr(1));

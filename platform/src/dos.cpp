@@ -41,11 +41,13 @@ std::string ParentOf(const std::string& path) {
 // DOS had no permissions on directories, but a directory Linux will not let
 // us write (or that has no write bit at all, which root would ignore) is the
 // write-protected disk of its day.
-bool DirectoryWritable(const std::string& dir) {
+bool ProbeDirectoryWritable(const std::string& dir) {
   struct stat st {};
   if (stat(dir.c_str(), &st) != 0) return false;
   return access(dir.c_str(), W_OK) == 0 && (st.st_mode & 0222) != 0;
 }
+
+bool DirectoryWritable(const std::string& dir) { return CachedWritable(dir, ProbeDirectoryWritable); }
 
 bool ReadOnlyFile(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
@@ -111,7 +113,11 @@ void DosTimeOf(time_t t, uint16_t* time, uint16_t* date) {
 File::~File() { Close(); }
 
 File::File(File&& other) noexcept
-    : name_(std::move(other.name_)), fd_(other.fd_), pos_(other.pos_), access_(other.access_) {
+    : name_(std::move(other.name_)),
+      fd_(other.fd_),
+      pos_(other.pos_),
+      opened_size_(other.opened_size_),
+      access_(other.access_) {
   other.fd_ = -1;
 }
 
@@ -121,6 +127,7 @@ File& File::operator=(File&& other) noexcept {
     name_ = std::move(other.name_);
     fd_ = other.fd_;
     pos_ = other.pos_;
+    opened_size_ = other.opened_size_;
     access_ = other.access_;
     other.fd_ = -1;
   }
@@ -197,6 +204,7 @@ int File::Truncate() {
 
 int File::Close() {
   if (fd_ < 0) return kFileNotOpen;
+  opened_size_ = -1;
   int r = ::close(fd_);
   fd_ = -1;
   return r == 0 ? kOk : Failed(kDiskWriteError, errno);
@@ -207,23 +215,28 @@ int Open(std::string_view name, Access access, File* file) {
   std::string path;
   int err = Resolve(name, true, &path);
   if (err != kOk) return Note(name, err, CauseOf(0, err));
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return NoteErrno(name, FromErrno(errno, kFileNotFound), errno);
-  if (!S_ISREG(st.st_mode)) return Note(name, kAccessDenied, "no es un fichero");
-  if (access != Access::kRead && ReadOnlyFile(st)) return Note(name, kAccessDenied, "acceso denegado");
   int flags = access == Access::kRead ? O_RDONLY : access == Access::kWrite ? O_WRONLY : O_RDWR;
-  // Not blocking while it is looked at: a FIFO swapped in since the stat
-  // would otherwise wait for a writer here.
+  // Opened without blocking and looked at through the handle: a FIFO cannot
+  // hold the open, and one look serves both the checks and the size.
   int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return NoteErrno(name, FromErrno(errno, kAccessDenied), errno);
+  if (fd < 0) {
+    if (errno == ENXIO || errno == EISDIR) return Note(name, kAccessDenied, "no es un fichero");
+    return NoteErrno(name, FromErrno(errno, kAccessDenied), errno);
+  }
+  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return Note(name, kAccessDenied, "no es un fichero");
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (access != Access::kRead && ReadOnlyFile(st)) {
+    ::close(fd);
+    return Note(name, kAccessDenied, "acceso denegado");
+  }
+  // O_NONBLOCK means nothing to a regular file, so it may stay.
   file->name_ = std::string(name);
   file->fd_ = fd;
   file->pos_ = 0;
+  file->opened_size_ = st.st_size;
   file->access_ = access;
   return kOk;
 }
@@ -234,12 +247,14 @@ int Create(std::string_view name, File* file) {
   int err = Resolve(name, false, &path);
   if (err != kOk) return Note(name, err, CauseOf(0, err));
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0) {
+  bool existed = stat(path.c_str(), &st) == 0;
+  if (existed) {
     if (!S_ISREG(st.st_mode) || ReadOnlyFile(st)) return Note(name, kAccessDenied, "acceso denegado");
   }
   if (!DirectoryWritable(ParentOf(path))) return Note(name, kAccessDenied, "acceso denegado");
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return NoteErrno(name, FromErrno(errno, kAccessDenied), errno);
+  if (!existed) NoteAdded(path, false);
   file->name_ = std::string(name);
   file->fd_ = fd;
   file->pos_ = 0;
@@ -256,6 +271,7 @@ int Delete(std::string_view name) {
   if (S_ISDIR(st.st_mode) || ReadOnlyFile(st)) return kAccessDenied;
   if (!DirectoryWritable(ParentOf(path))) return kAccessDenied;
   if (unlink(path.c_str()) != 0) return FromErrno(errno, kAccessDenied);
+  NoteRemoved(path);
   ForgetAttributes(path);
   return kOk;
 }
@@ -269,7 +285,11 @@ int Rename(std::string_view from, std::string_view to) {
   struct stat st {};
   if (lstat(dst.c_str(), &st) == 0) return kAccessDenied;  // DOS never renames over a file
   if (!DirectoryWritable(ParentOf(src)) || !DirectoryWritable(ParentOf(dst))) return kAccessDenied;
+  struct stat src_st {};
+  bool src_dir = stat(src.c_str(), &src_st) == 0 && S_ISDIR(src_st.st_mode);
   if (std::rename(src.c_str(), dst.c_str()) != 0) return FromErrno(errno, kAccessDenied);
+  NoteRemoved(src);
+  NoteAdded(dst, src_dir);
   MoveAttributes(src, dst);
   return kOk;
 }
@@ -298,7 +318,9 @@ int MakeDirectory(std::string_view name) {
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0) return kAccessDenied;
   if (!DirectoryWritable(ParentOf(path))) return kAccessDenied;
-  return mkdir(path.c_str(), 0777) == 0 ? kOk : FromErrno(errno, kAccessDenied);
+  if (mkdir(path.c_str(), 0777) != 0) return FromErrno(errno, kAccessDenied);
+  NoteAdded(path, true);
+  return kOk;
 }
 
 int RemoveDirectory(std::string_view name) {
@@ -308,14 +330,18 @@ int RemoveDirectory(std::string_view name) {
   if (err != kOk) return err;
   std::string index = JoinPath(path, ".vxattr");
   unlink(index.c_str());
-  return rmdir(path.c_str()) == 0 ? kOk : FromErrno(errno, kAccessDenied);
+  if (rmdir(path.c_str()) != 0) return FromErrno(errno, kAccessDenied);
+  ForgetListings();
+  return kOk;
 }
 
 int ChangeDirectory(std::string_view name) {
   std::string path;
   int err = Resolve(name, true, &path);
   if (err != kOk) return kPathNotFound;
-  return chdir(path.c_str()) == 0 ? kOk : kPathNotFound;
+  if (chdir(path.c_str()) != 0) return kPathNotFound;
+  ForgetListings();
+  return kOk;
 }
 
 bool FileExists(std::string_view name) {
@@ -377,12 +403,34 @@ int StagedFile::Create(std::string_view target) {
   return kAccessDenied;
 }
 
-int StagedFile::Commit() {
+int StagedFile::CloseData() {
   if (scratch_path_.empty()) return kFileNotOpen;
+  if (!file_.is_open()) return kOk;
   if (mode_ >= 0) fchmod(file_.fd_, static_cast<mode_t>(mode_));
+  int err = file_.Close();
+  if (err != kOk) Abandon();
+  return err;
+}
+
+int StagedFile::OpenStaged(File* file) const {
+  file->Close();
+  if (scratch_path_.empty()) return kFileNotOpen;
+  int fd = ::open(scratch_path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return NoteErrno(file_.name_, FromErrno(errno, kFileNotFound), errno);
+  file->name_ = file_.name_;
+  file->fd_ = fd;
+  file->pos_ = 0;
+  file->access_ = Access::kRead;
+  return kOk;
+}
+
+int StagedFile::Commit(Sync sync) {
+  if (scratch_path_.empty()) return kFileNotOpen;
+  if (mode_ >= 0 && file_.is_open()) fchmod(file_.fd_, static_cast<mode_t>(mode_));
   int err = kOk;
-  if (Sync(file_.fd_, false) != 0) err = file_.Failed(kDiskWriteError, errno);
-  if (err == kOk) err = file_.Close();
+  if (sync == Sync::kNow && file_.is_open() && pc::dos::Sync(file_.fd_, false) != 0)
+    err = file_.Failed(kDiskWriteError, errno);
+  if (err == kOk && file_.is_open()) err = file_.Close();
   if (err == kOk && std::rename(scratch_path_.c_str(), target_path_.c_str()) != 0)
     err = file_.Failed(kDiskWriteError, errno);
   if (err != kOk) {
@@ -390,11 +438,13 @@ int StagedFile::Commit() {
     return err;
   }
   scratch_path_.clear();
+  NoteAdded(target_path_, false);
+  if (sync == Sync::kLater) return kOk;
   // The new name on disk: some file systems cannot sync a directory, and
   // the replacement is in place either way, so only the data's sync counts.
   int dir = ::open(ParentOf(target_path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
-    Sync(dir, true);
+    pc::dos::Sync(dir, true);
     ::close(dir);
   }
   return kOk;
@@ -413,6 +463,14 @@ int ReplaceFile(std::string_view name, const void* data, size_t n) {
   if (err == kOk) err = out.file().Write(data, n);
   if (err == kOk) return out.Commit();
   return err;
+}
+
+int FlushDisk() {
+  int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return kDiskWriteError;
+  int r = syncfs(fd);
+  ::close(fd);
+  return r == 0 ? kOk : NoteErrno(".", kDiskWriteError, errno);
 }
 
 int FindFirst(std::string_view pattern, uint8_t attribute_mask, FindData* found) {

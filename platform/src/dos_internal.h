@@ -15,4 +15,12 @@ int FindInDirectory(const std::string& dir, const std::string& canonical, std::s
 std::string JoinPath(const std::string& dir, const std::string& name);
 bool MatchesPattern(const std::string& canonical_name, const std::string& pattern);
 
+// The run's own changes to a directory it holds in the listing cache.
+void NoteAdded(const std::string& linux_path, bool is_dir);
+void NoteRemoved(const std::string& linux_path);
+// The working directory changed: relative listings no longer apply.
+void ForgetListings();
+// probe(dir), asked once per directory while listings are cached.
+bool CachedWritable(const std::string& dir, bool (*probe)(const std::string&));
+
 }  // namespace pc::dos

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
 
 #include "dos_internal.h"
 #include "pc/cp850.h"
@@ -88,6 +89,125 @@ std::string DosFormOfLinuxName(std::string_view linux_name) {
   return canon;
 }
 
+namespace {
+
+// A directory as one run of a program saw it: every Linux name, and the
+// Linux name each DOS name resolves to.
+struct Listing {
+  std::unordered_map<std::string, bool> is_dir;  // by Linux name
+  std::unordered_map<std::string, std::string> dos;
+  int writable = -1;  // unknown until asked
+};
+
+struct ListingCache {
+  bool on = false;
+  std::unordered_map<std::string, Listing> dirs;
+};
+
+ListingCache& Cache() {
+  static ListingCache cache;
+  return cache;
+}
+
+bool EntryIsDir(const std::string& dir, const dirent* e) {
+  if (e->d_type == DT_DIR) return true;
+  if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) return false;
+  struct stat st {};
+  return stat(JoinPath(dir, e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void AddToListing(Listing* l, const std::string& dir, const std::string& name, bool is_dir) {
+  l->is_dir[name] = is_dir;
+  std::string canon = DosFormOfLinuxName(name);
+  if (canon.empty()) return;
+  // Two Linux names may fold to one DOS name; the smallest wins, so every
+  // run resolves alike.
+  auto [it, added] = l->dos.emplace(canon, name);
+  if (!added && name < it->second) it->second = name;
+  (void)dir;
+}
+
+// The listing of dir, read once while the cache is on; nullptr with a DOS
+// error when the directory cannot be read.
+Listing* ListingOf(const std::string& dir, int* err) {
+  ListingCache& cache = Cache();
+  auto hit = cache.dirs.find(dir);
+  if (hit != cache.dirs.end()) return &hit->second;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) {
+    *err = errno == EACCES ? kAccessDenied : kPathNotFound;
+    return nullptr;
+  }
+  Listing l;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    AddToListing(&l, dir, e->d_name, EntryIsDir(dir, e));
+  }
+  closedir(d);
+  return &cache.dirs.emplace(dir, std::move(l)).first->second;
+}
+
+void SplitLinuxPath(const std::string& path, std::string* dir, std::string* name) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    dir->clear();
+    *name = path;
+  } else {
+    *dir = slash == 0 ? "/" : path.substr(0, slash);
+    *name = path.substr(slash + 1);
+  }
+}
+
+}  // namespace
+
+void CacheDirectoryListings(bool on) {
+  Cache().on = on;
+  Cache().dirs.clear();
+}
+
+void ForgetListings() { Cache().dirs.clear(); }
+
+void NoteAdded(const std::string& path, bool is_dir) {
+  ListingCache& cache = Cache();
+  if (!cache.on) return;
+  std::string dir, name;
+  SplitLinuxPath(path, &dir, &name);
+  auto hit = cache.dirs.find(dir);
+  if (hit != cache.dirs.end() && !name.empty() && name[0] != '.') AddToListing(&hit->second, dir, name, is_dir);
+}
+
+void NoteRemoved(const std::string& path) {
+  ListingCache& cache = Cache();
+  if (!cache.on) return;
+  std::string dir, name;
+  SplitLinuxPath(path, &dir, &name);
+  auto hit = cache.dirs.find(dir);
+  if (hit == cache.dirs.end()) return;
+  Listing& l = hit->second;
+  if (l.is_dir.erase(name) == 0) return;
+  std::string canon = DosFormOfLinuxName(name);
+  auto d = l.dos.find(canon);
+  if (d == l.dos.end() || d->second != name) return;
+  // Another Linux name may fold to the same DOS name and take its place.
+  std::string next;
+  for (const auto& [other, is_dir] : l.is_dir)
+    if (DosFormOfLinuxName(other) == canon && (next.empty() || other < next)) next = other;
+  if (next.empty()) l.dos.erase(d);
+  else d->second = next;
+  (void)cache;
+}
+
+bool CachedWritable(const std::string& dir, bool (*probe)(const std::string&)) {
+  ListingCache& cache = Cache();
+  if (!cache.on) return probe(dir);
+  int err = 0;
+  std::string key = dir == "." ? "" : dir;
+  Listing* l = ListingOf(key, &err);
+  if (l == nullptr) return probe(dir);
+  if (l->writable < 0) l->writable = probe(dir) ? 1 : 0;
+  return l->writable == 1;
+}
+
 int FindInDirectory(const std::string& dir, const std::string& canonical, std::string* found) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return errno == EACCES ? kAccessDenied : kPathNotFound;
@@ -111,13 +231,55 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
+namespace {
+
+// A new file takes the name as given (cut to 8.3, as DOS stores it).
+std::string NewFileName(const std::string& name) {
+  std::string given = WithoutPadding(name);
+  size_t dot = given.find('.');
+  std::string base = given.substr(0, dot);
+  std::string ext = dot == std::string::npos ? "" : given.substr(dot + 1);
+  if (base.size() > 8) base.resize(8);
+  if (ext.size() > 3) ext.resize(3);
+  return ext.empty() && dot == std::string::npos ? base : base + "." + ext;
+}
+
+}  // namespace
+
 int Resolve(std::string_view name, bool must_exist, std::string* linux_path) {
   bool absolute = false;
   std::vector<std::string> parts = SplitPath(name, &absolute);
   if (parts.empty()) return must_exist ? kFileNotFound : kPathNotFound;
   std::string dir = absolute ? "/" : "";
+  const bool cached = Cache().on;
   for (size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
+    if (cached && parts[i] != "." && parts[i] != "..") {
+      int list_err = kOk;
+      Listing* l = ListingOf(dir, &list_err);
+      if (l == nullptr) return list_err == kAccessDenied && last && !must_exist ? kAccessDenied : kPathNotFound;
+      std::string exact = cp850::ToUtf8(parts[i]);
+      auto e = l->is_dir.find(exact);
+      std::string entry;
+      if (e != l->is_dir.end()) {
+        entry = exact;
+      } else {
+        std::string canon = CanonicalComponent(parts[i], false);
+        if (canon.empty()) return last && must_exist ? kFileNotFound : kPathNotFound;
+        auto d = l->dos.find(canon);
+        if (d == l->dos.end()) {
+          if (!last) return kPathNotFound;
+          if (must_exist) return kFileNotFound;
+          *linux_path = JoinPath(dir, cp850::ToUtf8(NewFileName(parts[i])));
+          return kOk;
+        }
+        entry = d->second;
+        e = l->is_dir.find(entry);
+      }
+      if (!last && !e->second) return kPathNotFound;
+      dir = JoinPath(dir, entry);
+      continue;
+    }
     // A Linux name given exactly is unambiguous, long or not (TEMP=/tmp/...).
     std::string exact = JoinPath(dir, cp850::ToUtf8(parts[i]));
     struct stat exact_st {};
@@ -140,16 +302,7 @@ int Resolve(std::string_view name, bool must_exist, std::string* linux_path) {
     if (err != kOk) {
       if (!last) return kPathNotFound;
       if (must_exist) return kFileNotFound;
-      // A new file takes the name as given (cut to 8.3, as DOS stores it).
-      std::string given = WithoutPadding(parts[i]);
-      std::string keep;
-      size_t dot = given.find('.');
-      std::string base = given.substr(0, dot);
-      std::string ext = dot == std::string::npos ? "" : given.substr(dot + 1);
-      if (base.size() > 8) base.resize(8);
-      if (ext.size() > 3) ext.resize(3);
-      keep = ext.empty() && dot == std::string::npos ? base : base + "." + ext;
-      *linux_path = JoinPath(dir, cp850::ToUtf8(keep));
+      *linux_path = JoinPath(dir, cp850::ToUtf8(NewFileName(parts[i])));
       return kOk;
     }
     std::string path = JoinPath(dir, entry);

@@ -107,6 +107,7 @@ class CompileTest : public TempDirTest {
       ctx_.texts.Abandon();
     }
     ctx_.source = nullptr;
+    CommitOutputs();
     return o;
   }
 
@@ -131,8 +132,15 @@ class CompileTest : public TempDirTest {
       ctx_.out.Abandon();
     }
     ctx_.source = nullptr;
+    CommitOutputs();
     *bytes = ReadRaw("T.OUT");
     return o;
+  }
+
+  // The outputs replace the old files as at the end of a run.
+  void CommitOutputs() {
+    std::string failed;
+    EXPECT_EQ(ctx_.staged.Commit(&failed, false), 0) << failed;
   }
 
   vxk::Context ctx_;

@@ -33,10 +33,11 @@ TEST_F(DbFilesTest, OutputBufferWritesOnlyWhenTheNextAppendWouldOverflow) {
   std::string block(kBlockBytes - 24, 'a');
   out.Append(block.data(), block.size());
   out.Append(std::string(24, 'b').data(), 24);
-  EXPECT_EQ(Size("ADV/1.XMP"), 0) << "exactly 65,024 bytes still fit";
+  EXPECT_EQ(out.flushed(), 0u) << "exactly 65,024 bytes still fit";
   out.AppendU16(0x01D4);
-  EXPECT_EQ(Size("ADV/1.XMP"), static_cast<int64_t>(kBlockBytes));
+  EXPECT_EQ(out.flushed(), kBlockBytes);
   EXPECT_EQ(out.buffered(), 2u);
+  EXPECT_FALSE(std::filesystem::exists("ADV/1.XMP")) << "a complete file or none";
   out.Finish();
   std::string bytes = ReadRaw("ADV/1.XMP");
   ASSERT_EQ(bytes.size(), kBlockBytes + 2);

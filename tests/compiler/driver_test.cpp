@@ -235,12 +235,12 @@ TEST_F(DriverTest, OutputsThatCannotBeWrittenAreReported) {
   WriteRaw("2.VXR", "dos\r\n");
   WriteRaw("ADV/2.XMP", "viejo");
   fs::permissions("ADV/2.XMP", fs::perms::owner_write, fs::perm_options::remove);
-  Run({"2", "QTW"});
+  EXPECT_EQ(vxk::RunCompiler({"2", "QTW"}, kFakes), vxk::kExitCannotWrite);
   fs::permissions("ADV/2.XMP", fs::perms::owner_write, fs::perm_options::add);
   Record r = ErrorTmp();
   EXPECT_EQ(r.file, "2.VXR");
-  EXPECT_EQ(r.message, "No se puede crear ADV\\2.XMP");
-  EXPECT_EQ(r.line, 0);
+  EXPECT_EQ(r.message, "No se puede crear ADV\\2.XMP: disco lleno o protegido");
+  EXPECT_EQ(r.line, 1) << "the line whose bytes could not be written";
   EXPECT_EQ(ReadRaw("ADV/1.XMP"), "uno");
   EXPECT_EQ(ReadRaw("ADV/2.XMP"), "viejo");
 }

@@ -1,8 +1,15 @@
 // The `vxk` program itself, as the environment starts it: real command table
-// and compile stages, exit code 0 whatever happens.
+// and compile stages; exit code 0 unless it cannot write, outputs left
+// alone when their bytes do not change, replaced whole when they do.
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -26,12 +33,20 @@ class ProgramTest : public TempDirTest {
     WriteRaw("C.DAT", "Objetos=12 ; comentario\r\n");
   }
   // Runs vxk with the words; returns its exit code, standard output in *out.
-  int Vxk(const std::string& words, std::string* out = nullptr) {
-    std::string cmd = "'" + std::string(KIT_BIN_DIR) + "/vxk' " + words + " > vxk.out 2>&1";
+  // `limits` goes before the program in the shell (ulimit, trap).
+  int Vxk(const std::string& words, std::string* out = nullptr, const std::string& limits = "") {
+    // Through a pipe, so a limit on file sizes does not cut what it says.
+    // Beside the project, which may be write-protected.
+    const std::string out_file = dir_ + ".out", code_file = dir_ + ".rc";
+    std::string cmd = "{ sh -c \"" + limits + " exec timeout 20 '" + std::string(KIT_BIN_DIR) + "/vxk' " +
+                      words + "\"; echo $? > " + code_file + "; } 2>&1 | cat > " + out_file;
     int status = std::system(cmd.c_str());
-    if (out != nullptr) *out = ReadRaw("vxk.out");
-    fs::remove("vxk.out");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (out != nullptr) *out = ReadRaw(out_file);
+    std::string code = ReadRaw(code_file);
+    fs::remove(out_file);
+    fs::remove(code_file);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || code.empty()) return -1;
+    return std::atoi(code.c_str());
   }
 };
 
@@ -64,6 +79,170 @@ TEST_F(ProgramTest, RefusalAndEmptyRunsEndWithCodeZero) {
   EXPECT_FALSE(fs::exists("ERROR.TMP"));
   EXPECT_EQ(Vxk("2 QTW"), 0) << "no VXK.TMP";
   EXPECT_TRUE(fs::exists("ERROR.TMP"));
+}
+
+struct Stamp {
+  ino_t inode = 0;
+  int64_t mtime_ns = -1;
+  friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+Stamp StampOf(const char* path) {
+  struct stat st {};
+  if (stat(path, &st) != 0) return {};
+  return {st.st_ino, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// Every file the run may write, and no scratch file left behind.
+std::vector<std::string> Listing() {
+  std::vector<std::string> names;
+  for (const char* dir : {".", "ADV"})
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const char* const kOutputs[] = {"ADV/1.XMP", "ADV/1.IDX", "ADV/1.PAK", "1.PN", "M.MCP"};
+
+TEST_F(ProgramTest, SecondCompileLeavesUnchangedOutputsUntouched) {
+  WriteRaw("VXK.TMP", "M.MAC\r\n1.VXR\r\n");
+  WriteRaw("M.MAC", "let 1 @1\r\n");
+  WriteRaw("1.VXR", "\\cocina\r\n-coger llave\r\n  macro m 3\r\n  write {Hola}\r\n  done\r\n\r\n");
+  ASSERT_EQ(Vxk("2 QTW"), 0);
+  ASSERT_FALSE(fs::exists("ERROR.TMP"));
+  std::map<std::string, std::string> bytes;
+  std::map<std::string, Stamp> stamps;
+  for (const char* f : kOutputs) {
+    bytes[f] = ReadRaw(f);
+    stamps[f] = StampOf(f);
+    ASSERT_NE(stamps[f].inode, 0u) << f;
+  }
+  std::vector<std::string> files = Listing();
+  // Coarse file-system clocks must see a rewrite.
+  usleep(20000);
+  ASSERT_EQ(Vxk("2 QTW"), 0);
+  for (const char* f : kOutputs) {
+    EXPECT_EQ(StampOf(f), stamps[f]) << f << " was rewritten";
+    EXPECT_EQ(ReadRaw(f), bytes[f]) << f;
+  }
+  EXPECT_EQ(Listing(), files);
+
+  // A changed text: its pack and the macro's output change, the rest stay.
+  WriteRaw("M.MAC", "let 1 @1\r\nlet 2 @1\r\n");
+  WriteRaw("1.VXR", "\\cocina\r\n-coger llave\r\n  macro m 3\r\n  write {Adi\xA2s}\r\n  done\r\n\r\n");
+  ASSERT_EQ(Vxk("2 QTW"), 0);
+  for (const char* f : {"ADV/1.IDX", "1.PN"}) {
+    EXPECT_EQ(StampOf(f), stamps[f]) << f << " was rewritten";
+  }
+  for (const char* f : {"ADV/1.XMP", "ADV/1.PAK", "M.MCP"}) {
+    EXPECT_NE(StampOf(f).inode, stamps[f].inode) << f << " kept its old file";
+    EXPECT_NE(ReadRaw(f), bytes[f]) << f;
+  }
+  EXPECT_EQ(ReadRaw("ADV/1.PAK").size(), 2u + 5u);
+  // The process copies the macro compiled in the same run, not the old one.
+  EXPECT_NE(ReadRaw("ADV/1.XMP").find(ReadRaw("M.MCP")), std::string::npos);
+  EXPECT_EQ(Listing(), files);
+}
+
+// A process whose texts cannot all be written: its outputs stay as they
+// were, the one before it is compiled, and the run says so.
+TEST_F(ProgramTest, FullDiskLeavesTheSourcesOutputsOld) {
+  WriteRaw("VXK.TMP", "1.VXR\r\n2.VXR\r\n");
+  WriteRaw("1.VXR", "-coger llave\r\n  write {Hola}\r\n  done\r\n\r\n");
+  std::string big = "\\grande\r\n-coger llave\r\n";
+  for (int t = 0; t < 3; ++t) {
+    big += "  write {";
+    for (int l = 0; l < 16; ++l) big += std::string(250, static_cast<char>('a' + t)) + "\r\n";
+    big += "}\r\n";
+  }
+  WriteRaw("2.VXR", big + "  done\r\n\r\n");
+  const std::map<std::string, std::string> old = {
+      {"ADV/2.XMP", "viejo xmp"}, {"ADV/2.IDX", "viejo idx"}, {"ADV/2.PAK", "viejo pak"}, {"2.PN", "viejo pn"}};
+  for (const auto& [f, b] : old) WriteRaw(f, b);
+  std::string out;
+  EXPECT_EQ(Vxk("2 QTW", &out, "trap '' XFSZ; ulimit -f 8;"), 101) << out;
+  std::string rec = ReadRaw("ERROR.TMP");
+  ASSERT_EQ(rec.size(), 98u);
+  EXPECT_EQ(rec.substr(0, 6), "\x05" "2.VXR");
+  const std::string message = "Error de escritura en ADV\\2.PAK: disco lleno o protegido";
+  EXPECT_EQ(rec.substr(13, 1 + message.size()), static_cast<char>(message.size()) + message);
+  for (const auto& [f, b] : old) EXPECT_EQ(ReadRaw(f), b) << f;
+  EXPECT_EQ(ReadRaw("ADV/1.PAK").size(), 6u) << "the source before it compiled";
+  for (const std::string& f : Listing()) EXPECT_EQ(f.find(".~"), std::string::npos) << f;
+
+  // Not even the error record fits: the run says so on its output.
+  fs::remove("ERROR.TMP");
+  EXPECT_EQ(Vxk("2 QTW", &out, "trap '' XFSZ; ulimit -f 0;"), 101);
+  EXPECT_NE(out.find("No se puede escribir ERROR.TMP"), std::string::npos) << out;
+  for (const auto& [f, b] : old) EXPECT_EQ(ReadRaw(f), b) << f;
+}
+
+TEST_F(ProgramTest, ReadOnlyProjectIsNeverASuccess) {
+  WriteRaw("VXK.TMP", "1.VXR\r\n");
+  WriteRaw("1.VXR", "-coger llave\r\n  write {Hola}\r\n  done\r\n\r\n");
+  WriteRaw("ADV/1.XMP", "viejo");
+  // Only ADV protected: the record names the output that could not be made.
+  fs::permissions("ADV", fs::perms::all, fs::perm_options::remove);
+  fs::permissions("ADV", fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::add);
+  EXPECT_EQ(Vxk("1 QTW"), 101);
+  std::string rec = ReadRaw("ERROR.TMP");
+  ASSERT_EQ(rec.size(), 98u);
+  EXPECT_EQ(rec.substr(0, 6), "\x05" "1.VXR");
+  const std::string message = "No se puede crear ADV\\1.XMP: disco lleno o protegido";
+  EXPECT_EQ(rec.substr(13, 1 + message.size()), static_cast<char>(message.size()) + message);
+  fs::permissions("ADV", fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_EQ(ReadRaw("ADV/1.XMP"), "viejo");
+  EXPECT_FALSE(fs::exists("ADV/1.PAK"));
+
+  // The whole project protected: no record can be made.
+  fs::remove("ERROR.TMP");
+  fs::permissions(".", fs::perms::all, fs::perm_options::remove);
+  fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::add);
+  std::string out;
+  EXPECT_EQ(Vxk("1 QTW", &out), 101);
+  fs::permissions(".", fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_NE(out.find("No se puede crear ERROR.TMP"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists("ERROR.TMP"));
+  EXPECT_EQ(ReadRaw("ADV/1.XMP"), "viejo");
+}
+
+// Inputs that never end or are far larger than any table: refused with a
+// record, never loaded, never waited on.
+TEST_F(ProgramTest, InputsThatAreNoFilesAreRefused) {
+  struct Case {
+    const char* name;
+    const char* path;   // replaced by the odd input
+    const char* kind;   // "fifo", "zero" (a link to /dev/zero) or "huge"
+    const char* message;
+  } cases[] = {
+      {"source FIFO", "1.VXR", "fifo", "No se puede leer el fichero 1.VXR"},
+      {"source /dev/zero", "1.VXR", "zero", "No se puede leer el fichero 1.VXR"},
+      {"command table /dev/zero", "ADV/VXR.CON", "zero", "Error de lectura en ADV\\VXR.CON"},
+      {"command table oversized", "ADV/VXR.CON", "huge", "Fichero demasiado grande: ADV\\VXR.CON"},
+      {"word list FIFO", "ADV/N.DAT", "fifo", "Error de lectura en ADV\\N.DAT"},
+      {"word list oversized", "ADV/V.DAT", "huge", "Fichero demasiado grande: ADV\\V.DAT"},
+      {"constants /dev/zero", "C.DAT", "zero", "No se puede leer C.DAT"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    WriteRaw("VXK.TMP", "1.VXR\r\n");
+    WriteRaw("1.VXR", "-coger llave\r\n  done\r\n\r\n");
+    fs::remove(c.path);
+    if (std::string(c.kind) == "fifo") {
+      ASSERT_EQ(mkfifo(c.path, 0644), 0);
+    } else if (std::string(c.kind) == "zero") {
+      fs::create_symlink("/dev/zero", c.path);
+    } else {
+      WriteRaw(c.path, "");
+      fs::resize_file(c.path, 64u << 20);  // sparse
+    }
+    EXPECT_EQ(Vxk("1 QTW"), 0) << c.name;
+    std::string rec = ReadRaw("ERROR.TMP");
+    ASSERT_EQ(rec.size(), 98u) << c.name;
+    std::string message(c.message);
+    EXPECT_EQ(rec.substr(13, 1 + message.size()), static_cast<char>(message.size()) + message) << c.name;
+    EXPECT_FALSE(fs::exists("ADV/1.XMP")) << c.name;
+    TearDown();
+  }
 }
 
 }  // namespace

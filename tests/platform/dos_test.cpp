@@ -63,13 +63,74 @@ TEST_F(DosTest, ResolvesEveryComponentWithoutCase) {
       {"C.D AT", kFileNotFound, ""},
       {"      ", kFileNotFound, ""},
   };
-  for (const auto& c : cases) {
-    std::string path;
-    EXPECT_EQ(Resolve(c.dos, true, &path), c.err) << c.dos;
-    if (c.err == kOk) {
-      EXPECT_EQ(path, c.linux_path) << c.dos;
+  // The same answers from the disk and from a run's listing cache.
+  for (bool cached : {false, true}) {
+    CacheDirectoryListings(cached);
+    for (const auto& c : cases) {
+      std::string path;
+      EXPECT_EQ(Resolve(c.dos, true, &path), c.err) << c.dos << (cached ? ", cached" : "");
+      if (c.err == kOk) {
+        EXPECT_EQ(path, c.linux_path) << c.dos << (cached ? ", cached" : "");
+      }
     }
   }
+  CacheDirectoryListings(false);
+}
+
+TEST_F(DosTest, CachedListingsFollowTheProgramsOwnChanges) {
+  CacheDirectoryListings(true);
+  std::string path;
+  ASSERT_EQ(Resolve("ADV\\W.DAT", true, &path), kOk);  // the listing is read
+  File f;
+  ASSERT_EQ(Create("ADV\\NEW.DAT", &f), kOk);
+  f.Close();
+  EXPECT_EQ(Resolve("adv\\new.dat", true, &path), kOk);
+  EXPECT_EQ(path, "adv/NEW.DAT");
+  ASSERT_EQ(Rename("ADV\\NEW.DAT", "ADV\\OTRO.DAT"), kOk);
+  EXPECT_EQ(Resolve("ADV\\NEW.DAT", true, &path), kFileNotFound);
+  EXPECT_EQ(Resolve("ADV\\OTRO.DAT", true, &path), kOk);
+  ASSERT_EQ(Delete("ADV\\OTRO.DAT"), kOk);
+  EXPECT_EQ(Resolve("ADV\\OTRO.DAT", true, &path), kFileNotFound);
+  ASSERT_EQ(MakeDirectory("ADV\\DIR"), kOk);
+  EXPECT_EQ(Resolve("ADV\\DIR\\X.DAT", false, &path), kOk);
+  EXPECT_EQ(path, "adv/DIR/X.DAT");
+  StagedFile staged;
+  ASSERT_EQ(staged.Create("ADV\\STAGED.DAT"), kOk);
+  ASSERT_EQ(staged.file().Write("s", 1), kOk);
+  ASSERT_EQ(staged.Commit(StagedFile::Sync::kLater), kOk);
+  EXPECT_EQ(Resolve("ADV\\STAGED.DAT", true, &path), kOk);
+  // Another program's file is not seen while the listing is kept: the
+  // reason the cache is only for a run that alone changes the project.
+  WriteRaw("adv/outside.dat", "x");
+  EXPECT_EQ(Resolve("ADV\\OUTSIDE.DAT", true, &path), kFileNotFound);
+  CacheDirectoryListings(false);
+  EXPECT_EQ(Resolve("ADV\\OUTSIDE.DAT", true, &path), kOk);
+}
+
+TEST_F(DosTest, OpenedSizeComesWithTheOpen) {
+  File f;
+  ASSERT_EQ(Open("C.DAT", Access::kRead, &f), kOk);
+  EXPECT_EQ(f.OpenedSize(), 6);
+  f.Close();
+  EXPECT_EQ(f.OpenedSize(), -1);
+}
+
+TEST_F(DosTest, StagedFileClosedNowCommittedLater) {
+  WriteRaw("OUT.DAT", "old");
+  StagedFile staged;
+  ASSERT_EQ(staged.Create("OUT.DAT"), kOk);
+  ASSERT_EQ(staged.file().Write("new bytes", 9), kOk);
+  ASSERT_EQ(staged.CloseData(), kOk);
+  EXPECT_EQ(ReadRaw("OUT.DAT"), "old");
+  File back;
+  ASSERT_EQ(staged.OpenStaged(&back), kOk);
+  char buf[16] = {};
+  ASSERT_EQ(back.ReadExact(buf, 9), kOk);
+  EXPECT_EQ(std::string(buf, 9), "new bytes");
+  EXPECT_EQ(FlushDisk(), kOk);
+  ASSERT_EQ(staged.Commit(StagedFile::Sync::kLater), kOk);
+  EXPECT_EQ(ReadRaw("OUT.DAT"), "new bytes");
+  for (const auto& e : fs::directory_iterator(".")) EXPECT_EQ(e.path().string().find(".~"), std::string::npos);
 }
 
 TEST_F(DosTest, NamesLongerThanEightThreeAreCutAsDosCutThem) {

@@ -56,6 +56,9 @@ class File {
   int Seek(int64_t pos);
   int64_t Position() const { return pos_; }
   int Size(int64_t* size) const;
+  // The size when Open found the file (-1 for other handles): no look at
+  // the disk.
+  int64_t OpenedSize() const { return opened_size_; }
   // Cuts the file at the current position (DOS: a write of zero bytes).
   int Truncate();
   int Close();
@@ -68,6 +71,7 @@ class File {
   std::string name_;  // as the program named it, for the run-time error report
   int fd_ = -1;
   int64_t pos_ = 0;
+  int64_t opened_size_ = -1;
   Access access_ = Access::kRead;
 };
 
@@ -105,7 +109,15 @@ class StagedFile {
   // target, a directory or a directory that takes no new file.
   int Create(std::string_view target);
   File& file() { return file_; }
-  int Commit();
+  // kLater leaves the data's way to the disk to a FlushDisk of the program,
+  // which then syncs a whole batch of staged files at once.
+  enum class Sync { kNow, kLater };
+  int Commit(Sync sync = Sync::kNow);
+  // Ends the writing but keeps the scratch file for a later Commit, so a
+  // program can stage many outputs without holding a handle for each.
+  int CloseData();
+  // Reads back what was staged (closed with CloseData, not committed yet).
+  int OpenStaged(File* file) const;
   void Abandon();
 
  private:
@@ -119,6 +131,11 @@ class StagedFile {
 // the directory's (after the rename) or the data's (before it).
 using SyncWatcher = void (*)(int fd, bool directory);
 void SetSyncWatcher(SyncWatcher watcher);
+
+// Every written byte and name change reaches the disk (DOS function 0Dh
+// only emptied the buffers; here the file system of the current directory
+// is synced). kDiskWriteError when the disk reports a failure.
+int FlushDisk();
 
 // No file of the kit needs more than a few megabytes.
 constexpr size_t kInputLimit = size_t{8} << 20;
@@ -161,6 +178,13 @@ std::string GetEnv(std::string_view variable);
 // component is kept as given. Errors: kPathNotFound for a missing directory,
 // kFileNotFound when `must_exist` and the last component is missing.
 int Resolve(std::string_view name, bool must_exist, std::string* linux_path);
+
+// A program that alone changes its directories for a short run (the
+// compiler) may keep each directory's listing once read, so resolving a name
+// costs no look at the disk; its own creates, renames and deletes keep the
+// listings true. Off by default: a program that waits while others change
+// the project must see their files.
+void CacheDirectoryListings(bool on);
 
 // The DOS form of a name: upper case, cut to 8.3 in each component as DOS
 // did. Empty when a component holds a character DOS refuses.
