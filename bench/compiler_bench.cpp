@@ -1,12 +1,14 @@
 // The compiler on a large generated project: 255 processes of 1,500 lines,
 // 24 macros, 300 constants and full word lists, compiled by one run of the
-// real `vxk` as the environment starts it. Prints source throughput (MB/s,
-// lines/s, best of several runs), the run's peak memory, and instructions
-// per source byte counted by callgrind (a figure that does not depend on
-// machine load) when valgrind is installed. The project is made in /dev/shm
-// when there is one, so disk latency stays out of the figures.
+// real `vxk` as the environment starts it, in memory (/dev/shm) and on the
+// machine's disk: a full compile (no outputs yet) and a second compile with
+// nothing changed, each beside `cat` and `wc -l` of the same sources, as
+// ratios of the same run; the run's peak memory; with --strace the system
+// calls per compiled file; instructions per source byte counted by
+// callgrind (a figure that does not depend on machine load) when valgrind
+// is installed.
 //
-//   build/bench/bench_compiler [runs] [--no-callgrind] [--keep]
+//   build/bench/bench_compiler [runs] [--no-callgrind] [--keep] [--disk DIR] [--strace]
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -167,25 +169,90 @@ Run RunVxk(const std::string& dir, const std::vector<std::string>& args) {
   return r;
 }
 
+// Runs a plain tool over the sources (cat, wc -l): the disk's own pace for
+// the same bytes, the yardstick of the compile times.
+double ToolMs(const std::string& dir, const std::vector<std::string>& tool, const std::vector<std::string>& files) {
+  std::vector<std::string> args = tool;
+  args.insert(args.end(), files.begin(), files.end());
+  return RunVxk(dir, args).ms;
+}
+
+// Removes every output, so the next compile writes them all.
+void RemoveOutputs(const std::string& dir) {
+  for (const std::string& sub : {dir, dir + "/ADV"}) {
+    for (const auto& e : fs::directory_iterator(sub)) {
+      std::string ext = e.path().extension().string();
+      if (ext == ".XMP" || ext == ".IDX" || ext == ".PAK" || ext == ".PN" || ext == ".MCP") fs::remove(e.path());
+    }
+  }
+}
+
+struct Place {
+  std::string name;
+  std::string dir;
+  double cat = 0, wc = 0, full = 0, second = 0, full_cpu = 0, second_cpu = 0;
+  long rss_kb = 0;
+};
+
+// strace -c of one compile: all calls and the stat-like ones.
+void Strace(const std::string& dir, const std::vector<std::string>& vxk, int sources, int outputs,
+            const char* what) {
+  std::vector<std::string> args = {"strace", "-f", "-c", "-o", dir + "/strace.txt"};
+  args.insert(args.end(), vxk.begin(), vxk.end());
+  RunVxk(dir, args);
+  std::ifstream in(dir + "/strace.txt");
+  std::string line;
+  long total = 0, stats = 0;
+  std::regex row(R"(^\s*[0-9.]+\s+[0-9.]+\s+[0-9]+\s+([0-9]+)\s+(?:[0-9]+\s+)?(\w+)\s*$)");
+  std::smatch m;
+  while (std::getline(in, line)) {
+    if (!std::regex_match(line, m, row)) continue;
+    long calls = std::stol(m[1]);
+    std::string name = m[2];
+    if (name == "total") continue;
+    total += calls;
+    if (name.find("stat") != std::string::npos || name == "access" || name == "faccessat" ||
+        name == "faccessat2" || name == "readlink")
+      stats += calls;
+  }
+  std::printf("  %-15s %6ld calls, %5ld stat-like: %.1f calls and %.2f stat-like per compiled source,"
+              " %.1f and %.2f per output file\n",
+              what, total, stats, double(total) / sources, double(stats) / sources, double(total) / outputs,
+              double(stats) / outputs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = 5;
-  bool callgrind = true, keep = false;
+  bool callgrind = true, keep = false, strace = false;
+  std::string disk_base = "/var/tmp";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--no-callgrind") == 0) callgrind = false;
     else if (std::strcmp(argv[i], "--keep") == 0) keep = true;
+    else if (std::strcmp(argv[i], "--strace") == 0) strace = true;
+    else if (std::strcmp(argv[i], "--disk") == 0 && i + 1 < argc) disk_base = argv[++i];
     else runs = std::max(1, std::atoi(argv[i]));
   }
 
-  // A memory file system when there is one: the figures are the compiler's,
-  // not the disk's.
-  std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-  std::string pattern = base + "/vxk-bench-XXXXXX";
-  std::vector<char> tmpl(pattern.begin(), pattern.end());
-  tmpl.push_back('\0');
-  if (mkdtemp(tmpl.data()) == nullptr) return 1;
-  const std::string dir = tmpl.data();
+  // A memory file system when there is one (the compiler's own figures),
+  // and a directory on the machine's disk (what an author's rebuild costs).
+  std::vector<Place> places;
+  places.push_back({"memory", ""});
+  places.push_back({"disk", ""});
+  places[0].dir = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+  places[1].dir = disk_base;
+  for (Place& p : places) {
+    std::string pattern = p.dir + "/vxk-bench-XXXXXX";
+    std::vector<char> tmpl(pattern.begin(), pattern.end());
+    tmpl.push_back('\0');
+    if (mkdtemp(tmpl.data()) == nullptr) {
+      std::fprintf(stderr, "cannot make a directory in %s\n", p.dir.c_str());
+      return 1;
+    }
+    p.dir = tmpl.data();
+  }
+  const std::string dir = places[0].dir;
   fs::create_directory(dir + "/ADV");
   fs::copy_file(std::string(KIT_BIN_DIR) + "/ADV/VXR.CON", dir + "/ADV/VXR.CON");
 
@@ -205,6 +272,7 @@ int main(int argc, char** argv) {
 
   Totals macro_src, process_src;
   std::string list;
+  std::vector<std::string> sources;
   for (int m = 0; m < kMacros; ++m) {
     std::string s = "; MACRO PARSER VXR 5.02\r\n;MACRO: M" + std::to_string(m) + "\r\nLET 1 @1\r\n";
     for (int i = 0; i < 30; ++i)
@@ -212,47 +280,74 @@ int main(int argc, char** argv) {
     s += "jzero fin 3\r\nlet 2 " + constants[r.Below(kConstants)] + "\r\nlabel fin\r\n";
     Put(dir + "/M" + std::to_string(m) + ".MAC", s, &macro_src);
     list += "M" + std::to_string(m) + ".MAC\r\n";
-  }
-  // The macros are compiled once so every timed run copies the same bytes.
-  Put(dir + "/VXK.TMP", list);
-  if (!RunVxk(dir, {std::string(KIT_BIN_DIR) + "/vxk", std::to_string(kMacros), "QTW"}).ok) {
-    std::fprintf(stderr, "the macros did not compile: see %s/ERROR.TMP\n", dir.c_str());
-    return 1;
+    sources.push_back("M" + std::to_string(m) + ".MAC");
   }
   for (int p = 1; p <= kProcesses; ++p) {
     Put(dir + "/" + std::to_string(p) + ".VXR", Process(r, p, verbs, nouns, constants), &process_src);
     list += std::to_string(p) + ".VXR\r\n";
+    sources.push_back(std::to_string(p) + ".VXR");
   }
   Put(dir + "/VXK.TMP", list);
+  fs::copy(dir, places[1].dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   const int count = kMacros + kProcesses;
+  const int outputs = kMacros + 4 * kProcesses;  // .MCP; .XMP, .IDX, .PAK, .PN
   const double mb = static_cast<double>(macro_src.bytes + process_src.bytes) / 1e6;
   const uint64_t lines = macro_src.lines + process_src.lines;
+  const std::vector<std::string> vxk = {std::string(KIT_BIN_DIR) + "/vxk", std::to_string(count), "QTW"};
 
-  Run best;
+  // Best of the runs, each kind of run in turn so machine load falls alike.
   for (int i = 0; i < runs; ++i) {
-    Run run = RunVxk(dir, {std::string(KIT_BIN_DIR) + "/vxk", std::to_string(count), "QTW"});
-    if (!run.ok) {
-      std::fprintf(stderr, "the project did not compile: see %s/ERROR.TMP\n", dir.c_str());
-      return 1;
+    for (Place& p : places) {
+      auto best = [&](double* slot, double v) { *slot = i == 0 ? v : std::min(*slot, v); };
+      best(&p.cat, ToolMs(p.dir, {"cat"}, sources));
+      best(&p.wc, ToolMs(p.dir, {"wc", "-l"}, sources));
+      RemoveOutputs(p.dir);
+      Run full = RunVxk(p.dir, vxk);
+      Run second = RunVxk(p.dir, vxk);
+      if (!full.ok || !second.ok) {
+        std::fprintf(stderr, "the project did not compile: see %s/ERROR.TMP\n", p.dir.c_str());
+        return 1;
+      }
+      best(&p.full, full.ms);
+      best(&p.second, second.ms);
+      best(&p.full_cpu, full.cpu_ms);
+      best(&p.second_cpu, second.cpu_ms);
+      p.rss_kb = std::max({p.rss_kb, full.max_rss_kb, second.max_rss_kb});
     }
-    if (i == 0 || run.ms < best.ms) best.ms = run.ms;
-    if (i == 0 || run.cpu_ms < best.cpu_ms) best.cpu_ms = run.cpu_ms;
-    best.max_rss_kb = std::max(best.max_rss_kb, run.max_rss_kb);
   }
 
-  std::printf("project: %d processes of %d lines, %d macros: %.2f MB, %llu lines\n", kProcesses,
-              kLinesPerProcess, kMacros, mb, static_cast<unsigned long long>(lines));
-  std::printf("whole run (best of %d): %.1f ms wall, %.1f ms CPU (user + system)\n", runs, best.ms,
-              best.cpu_ms);
-  std::printf("throughput: %.1f MB/s wall, %.1f MB/s CPU   (target >= 100)\n", mb / (best.ms / 1000.0),
-              mb / (best.cpu_ms / 1000.0));
-  std::printf("lines: %.0f lines/s wall, %.0f lines/s CPU\n", static_cast<double>(lines) / (best.ms / 1000.0),
-              static_cast<double>(lines) / (best.cpu_ms / 1000.0));
-  std::printf("peak memory: %.1f MB   (target < 16)\n", static_cast<double>(best.max_rss_kb) / 1024.0);
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("project: %d processes of %d lines, %d macros: %.2f MB, %llu lines (%d outputs)\n", kProcesses,
+              kLinesPerProcess, kMacros, mb, static_cast<unsigned long long>(lines), outputs);
+  std::printf("best of %d runs each; machine load %.1f\n", runs, load[0]);
+  for (const Place& p : places) {
+    std::printf("%s (%s):\n", p.name.c_str(), p.dir.c_str());
+    std::printf("  cat %.1f ms, wc -l %.1f ms\n", p.cat, p.wc);
+    std::printf("  full compile   %6.1f ms wall (%5.1f CPU): %6.1f MB/s, %.2fx cat, %.2fx wc -l\n", p.full,
+                p.full_cpu, mb / (p.full / 1000.0), p.full / p.cat, p.full / p.wc);
+    std::printf("  second compile %6.1f ms wall (%5.1f CPU): %6.1f MB/s, %.2fx cat, %.2fx wc -l\n", p.second,
+                p.second_cpu, mb / (p.second / 1000.0), p.second / p.cat, p.second / p.wc);
+    std::printf("  lines: %.0f lines/s in the full compile; peak memory %.1f MB\n",
+                static_cast<double>(lines) / (p.full / 1000.0), static_cast<double>(p.rss_kb) / 1024.0);
+  }
+  std::printf("disk / memory: full compile %.2fx   (target <= 1.5), second compile %.2fx of the memory"
+              " full compile   (target <= 1.2)\n",
+              places[1].full / places[0].full, places[1].second / places[0].full);
+  std::printf("memory: %.1f MB/s   (target >= 200), %.2fx cat   (target <= 4)\n",
+              mb / (places[0].full / 1000.0), places[0].full / places[0].cat);
+
+  if (strace && system("strace -V > /dev/null 2>&1") == 0) {
+    std::printf("system calls on disk (strace -c), %d sources, %d outputs:\n", count, outputs);
+    RemoveOutputs(places[1].dir);
+    Strace(places[1].dir, vxk, count, outputs, "full compile");
+    Strace(places[1].dir, vxk, count, outputs, "second compile");
+  }
 
   if (callgrind && system("valgrind --version > /dev/null 2>&1") == 0) {
-    Run cg = RunVxk(dir, {"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
-                          std::string(KIT_BIN_DIR) + "/vxk", std::to_string(count), "QTW"});
+    std::vector<std::string> args = {"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"};
+    args.insert(args.end(), vxk.begin(), vxk.end());
+    Run cg = RunVxk(dir, args);
     std::ifstream in(dir + "/callgrind.txt");
     std::stringstream ss;
     ss << in.rdbuf();
@@ -260,7 +355,7 @@ int main(int argc, char** argv) {
     std::string text = ss.str();
     if (cg.ok && std::regex_search(text, m, std::regex(R"(Collected : ([0-9]+))"))) {
       double ir = std::stod(m[1]);
-      std::printf("instructions: %.0f, %.1f per source byte   (target <= 60)\n", ir,
+      std::printf("instructions (second compile): %.0f, %.1f per source byte   (target <= 35)\n", ir,
                   ir / (mb * 1e6));
     } else {
       std::printf("instructions: callgrind gave no count\n");
@@ -269,11 +364,13 @@ int main(int argc, char** argv) {
     std::printf("instructions: not counted (valgrind missing or --no-callgrind)\n");
   }
 
-  if (keep) {
-    std::printf("project kept in %s\n", dir.c_str());
-  } else {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+  for (const Place& p : places) {
+    if (keep) {
+      std::printf("project kept in %s\n", p.dir.c_str());
+    } else {
+      std::error_code ec;
+      fs::remove_all(p.dir, ec);
+    }
   }
   return 0;
 }
