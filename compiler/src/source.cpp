@@ -67,7 +67,8 @@ int SourceReader::Open(std::string_view name) {
 void SourceReader::OpenBytes(std::string_view bytes) {
   Close();
   buf_.resize(block_bytes_);
-  memory_ = bytes;
+  memory_owned_.assign(bytes.data(), bytes.size());
+  memory_ = memory_owned_;
 }
 
 void SourceReader::Close() {

@@ -30,8 +30,8 @@ class SourceReader {
   // Opens a file for reading; answers the DOS error. A read failure later
   // throws IoError (dbfiles.h) naming the file.
   int Open(std::string_view name);
-  // Reads from bytes in memory, block by block as from a file (tests,
-  // fuzzing); the bytes must outlive the reading.
+  // Reads a copy of bytes in memory, block by block as from a file (tests,
+  // fuzzing), so a temporary argument is safe.
   void OpenBytes(std::string_view bytes);
   void Close();
 
@@ -56,7 +56,8 @@ class SourceReader {
   bool FastLine(std::string_view* line);
   pc::dos::File file_;
   bool from_file_ = false;
-  std::string_view memory_;
+  std::string memory_owned_;
+  std::string_view memory_;  // what is left of memory_owned_
   std::vector<char> buf_;
   std::string slow_;  // a line that runs across a block end
   size_t block_bytes_;
