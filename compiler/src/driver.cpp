@@ -114,13 +114,15 @@ void CompileOne(Context& ctx, const Stages& stages, bool first, SourceReader* so
                   : "No se puede leer el fichero ") +
              ctx.file_name);
   }
+  // Set before the first read, which may already be an error at a line.
+  ctx.source = source;
   if (source->AtEnd()) {
     // An empty source (no bytes, or a Ctrl-Z first) is removed, not compiled.
     source->Close();
+    ctx.source = nullptr;
     pc::dos::Delete(ctx.file_name);
     return;
   }
-  ctx.source = source;
   ctx.outputs = OutputsFor(ctx.file_name);
   if (ctx.outputs.kind == FileKind::kMacro) {
     RequireStage(ctx, stages.compile_macro);

@@ -7,12 +7,69 @@
 #endif
 
 #include "dbfiles.h"
+#include "pc/cp850.h"
 
 namespace vxk {
 
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// A UTF-8 source is converted whole in memory; far past any real source.
+constexpr size_t kMaxUtf8Source = size_t{16} << 20;
+
+size_t FirstHigh(const char* p, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (static_cast<uint8_t>(p[i]) >= 0x80) return i;
+  return n;
+}
+
+// The length of the UTF-8 sequence at p with its code point; 0 when it is
+// not one (overlong forms, surrogates and code points past 10FFFFh are not),
+// -1 when the bytes end inside one that is valid so far.
+int Utf8Sequence(const char* p, size_t n, uint32_t* code_point) {
+  auto b = [&](size_t i) { return static_cast<uint8_t>(p[i]); };
+  uint8_t lead = b(0);
+  int len = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+          : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (len <= 1) {
+    *code_point = lead;
+    return len;
+  }
+  uint32_t cp = lead & (0xFF >> (len + 1));
+  for (int k = 1; k < len; ++k) {
+    if (static_cast<size_t>(k) >= n) return -1;
+    if ((b(k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b(k) & 0x3F);
+    if (k == 1) {
+      // The second byte settles overlong forms, surrogates and the top.
+      if ((len == 3 && cp < 0x20) || (len == 3 && (cp >> 5) == 0x1B) || (len == 4 && cp < 0x10) ||
+          (len == 4 && cp > 0x10F))
+        return 0;
+    }
+  }
+  *code_point = cp;
+  return len;
+}
+
+bool ValidUtf8(std::string_view text) {
+  size_t i = FirstHigh(text.data(), text.size());
+  while (i < text.size()) {
+    uint32_t cp = 0;
+    int len = Utf8Sequence(text.data() + i, text.size() - i, &cp);
+    if (len <= 0) return false;
+    i += static_cast<size_t>(len);
+    if (len == 1) i += FirstHigh(text.data() + i, text.size() - i);
+  }
+  return true;
+}
 
 constexpr std::array<uint8_t, 256> MakeFoldTable() {
   std::array<uint8_t, 256> t{};
@@ -78,6 +135,12 @@ void SourceReader::Close() {
   len_ = pos_ = 0;
   eof_ = false;
   line_ = 0;
+  decided_ = false;
+  first_block_ = true;
+  in_line_ = false;
+  line_bytes_ = 0;
+  owned_.clear();
+  bad_line_ = 0;
 }
 
 bool SourceReader::Fill() {
@@ -95,14 +158,105 @@ bool SourceReader::Fill() {
     if (got > 0) std::memcpy(buf_.data(), memory_.data(), got);
     memory_.remove_prefix(got);
   }
-  if (got == 0) {
-    eof_ = true;
-    len_ = pos_ = 0;
-    return false;
-  }
+  if (got == 0) return FillFromMemory();
   len_ = got;
   pos_ = 0;
+  if (!decided_) DecideEncoding();
   return true;
+}
+
+// What is left in memory_ into the block; at its end a character with no
+// code page 850 form is told at its line.
+bool SourceReader::FillFromMemory() {
+  size_t got = std::min(memory_.size(), buf_.size());
+  if (got > 0) std::memcpy(buf_.data(), memory_.data(), got);
+  memory_.remove_prefix(got);
+  len_ = got;
+  pos_ = 0;
+  if (got > 0) return true;
+  eof_ = true;
+  if (bad_line_ != 0) {
+    line_ = bad_line_;
+    bad_line_ = 0;
+    throw IoError{bad_message_};
+  }
+  return false;
+}
+
+// Called with a fresh block while every byte before it was ASCII. The first
+// byte above 7Fh usually settles it (code page 850 letters are no UTF-8
+// lead); otherwise the rest of the source is read whole and checked.
+void SourceReader::DecideEncoding() {
+  const char* b = buf_.data();
+  bool bom = first_block_ && std::string_view(b, len_).starts_with(kByteOrderMark);
+  first_block_ = false;
+  size_t high = bom ? 0 : FirstHigh(b, len_);
+  if (high == len_) return;
+  decided_ = true;
+  uint32_t cp = 0;
+  if (!bom && Utf8Sequence(b + high, len_ - high, &cp) == 0) return;
+  uint16_t line = in_line_ ? line_ : static_cast<uint16_t>(line_ + 1);
+  size_t column = in_line_ ? line_bytes_ : 0;
+  std::string rest(b, len_);
+  if (from_file_) {
+    for (;;) {
+      size_t start = rest.size();
+      rest.resize(start + buf_.size());
+      size_t got = 0;
+      int err = file_.Read(rest.data() + start, buf_.size(), &got);
+      rest.resize(start + got);
+      if (err != pc::dos::kOk) ThrowIo(err, name_, false);
+      if (got == 0) break;
+      if (rest.size() > kMaxUtf8Source) ThrowIo(pc::dos::kNotEnoughMemory, name_, false);
+    }
+    file_.Close();
+    from_file_ = false;
+  } else {
+    rest.append(memory_);
+  }
+  std::string_view text = rest;
+  if (bom) text.remove_prefix(kByteOrderMark.size());
+  if (ValidUtf8(text)) {
+    ConvertUtf8(text, line, column);
+  } else {
+    owned_ = std::move(rest);
+  }
+  memory_ = owned_;
+  FillFromMemory();
+}
+
+void SourceReader::ConvertUtf8(std::string_view utf8, uint16_t line, size_t column) {
+  std::string out;
+  out.reserve(utf8.size());
+  size_t line_start = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    uint32_t cp = 0;
+    int len = Utf8Sequence(utf8.data() + i, utf8.size() - i, &cp);
+    i += static_cast<size_t>(len);  // valid: checked whole before
+    ++column;
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+      if (cp == '\n') {
+        ++line;
+        column = 0;
+        line_start = out.size();
+      }
+      continue;
+    }
+    // Codes below 80h answer only for the screen's glyphs (U+2192 is the
+    // VGA's arrow at 1Ah, a Ctrl-Z in a text): in a text they are no form.
+    int c = pc::cp850::FromCodePoint(cp);
+    if (c < 0x80) {
+      // The lines before it compile; the error comes where this one would.
+      out.resize(line_start);
+      bad_line_ = line;
+      bad_message_ = "Car\xA0" "cter sin forma en la p\xA0" "gina de c\xA2" "digos 850, columna " +
+                     std::to_string(column);
+      break;
+    }
+    out.push_back(static_cast<char>(c));
+  }
+  owned_ = std::move(out);
 }
 
 bool SourceReader::AtEnd() {
@@ -114,11 +268,18 @@ bool SourceReader::ReadPhysicalLine(std::string* line) {
   line->clear();
   if (AtEnd()) return false;
   ++line_;
+  size_t raw = 0;
   // Scan block by block for the line end; only the first 255 characters are
   // kept (one more, to see the CR of a line of exactly 255), the rest of a
   // long line is skipped as a Pascal Readln skipped it.
   for (;;) {
-    if (pos_ >= len_ && !Fill()) break;
+    if (pos_ >= len_) {
+      in_line_ = true;
+      line_bytes_ = raw;
+      bool more = Fill();
+      in_line_ = false;
+      if (!more) break;
+    }
     const char* start = buf_.data() + pos_;
     size_t avail = len_ - pos_;
     const void* lf = std::memchr(start, '\n', avail);
@@ -128,6 +289,7 @@ bool SourceReader::ReadPhysicalLine(std::string* line) {
     size_t room = kMaxLineChars + 1 - std::min(line->size(), kMaxLineChars + 1);
     line->append(start, std::min(span, room));
     pos_ += span;
+    raw += span;
     if (ctrl_z != nullptr) break;  // the Ctrl-Z stays: it ends the text
     if (lf != nullptr) {
       ++pos_;

@@ -1,6 +1,9 @@
 // Reading adventure sources: DOS text lines (CR LF or LF; a Ctrl-Z ends the
 // text), each cut to 255 characters as a Pascal string held them, with the
-// physical line count the error records carry.
+// physical line count the error records carry. A source saved in UTF-8 (a
+// UTF-8 byte order mark, or valid UTF-8 with a multi-byte sequence) is read
+// as the code page 850 text it stands for; a character with no code page
+// 850 form ends the reading with an IoError at its line, naming its column.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -53,6 +56,9 @@ class SourceReader {
 
  private:
   bool Fill();
+  bool FillFromMemory();
+  void DecideEncoding();
+  void ConvertUtf8(std::string_view utf8, uint16_t line, size_t column);
   bool FastLine(std::string_view* line);
   pc::dos::File file_;
   bool from_file_ = false;
@@ -66,6 +72,14 @@ class SourceReader {
   bool eof_ = false;
   std::string name_;
   uint16_t line_ = 0;
+  // Until a byte above 7Fh is met the text reads the same in both encodings.
+  bool decided_ = false;
+  bool first_block_ = true;
+  bool in_line_ = false;   // a refill in the middle of a physical line
+  size_t line_bytes_ = 0;  // that line's bytes before the refill
+  std::string owned_;      // the rest of a source read whole to decide
+  uint16_t bad_line_ = 0;  // where a character has no code page 850 form
+  std::string bad_message_;
 };
 
 // Drops everything from the first ';' and the leading spaces.

@@ -46,15 +46,26 @@ std::optional<DefError> FromUtf8Editor(std::string* bytes) {
   std::string out;
   out.reserve(in.size());
   int32_t line = 1;
-  for (size_t pos = 0; pos <= in.size();) {
-    size_t end = std::min(in.find('\n', pos), in.size());
-    std::string cp;
-    if (pc::cp850::FromUtf8(in.substr(pos, end - pos), &cp) != 0)
-      return Fail(line, "Carácter sin forma en la página de códigos 850");
-    out += cp;
-    if (end < in.size()) out += '\n';
-    pos = end + 1;
-    ++line;
+  int32_t column = 0;
+  for (size_t i = 0; i < in.size();) {
+    auto b = static_cast<uint8_t>(in[i]);
+    size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;  // valid: checked above
+    ++column;
+    if (len == 1) {
+      out.push_back(in[i]);
+      if (in[i] == '\n') ++line, column = 0;
+      ++i;
+      continue;
+    }
+    uint32_t cp = b & (0xFF >> (len + 1));
+    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<uint8_t>(in[i + k]) & 0x3F);
+    i += len;
+    // Codes below 80h answer only for the screen's glyphs (U+2192 is the
+    // VGA's arrow at 1Ah, a Ctrl-Z in a text): in a text they are no form.
+    int c = pc::cp850::FromCodePoint(cp);
+    if (c < 0x80)
+      return Fail(line, "Carácter sin forma en la página de códigos 850, columna ", std::to_string(column));
+    out.push_back(static_cast<char>(c));
   }
   *bytes = std::move(out);
   return std::nullopt;

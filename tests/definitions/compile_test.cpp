@@ -143,7 +143,10 @@ TEST(Compile, Utf8FromAnotherEditorReadsTheSame) {
   f["M.DEF"] = "\xEF\xBB\xBF/0\nHola\n";  // with a byte-order mark
   EXPECT_EQ(ErrorOf(Compile('m', f, true)), "");
   f["M.DEF"] = "/0\nCuesta 5 \xE2\x82\xAC.\n";
-  EXPECT_EQ(ErrorOf(Compile('m', f, true)), "Carácter sin forma en la página de códigos 850 @2");
+  EXPECT_EQ(ErrorOf(Compile('m', f, true)), "Carácter sin forma en la página de códigos 850, columna 10 @2");
+  // A code point the VGA shows as a glyph below 80h is no letter of a text.
+  f["M.DEF"] = "/0\nAl norte \xE2\x86\x92 la puerta.\n";
+  EXPECT_EQ(ErrorOf(Compile('m', f, true)), "Carácter sin forma en la página de códigos 850, columna 10 @2");
 }
 
 TEST(Compile, ErrorsAtTheirLine) {
