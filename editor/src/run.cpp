@@ -166,7 +166,8 @@ int RunEditor(const std::vector<std::string>& words) {
     NoticeBox({"No se pudo leer " + e.name + " (error " + std::to_string(report.error) + ").",
                "Lo que se ley\xA2 se muestra; grabarlo pedir\xA0 confirmaci\xA2n."});
   }
-  if (report.lines_read > kMaxLines || !report.long_lines.empty() || report.after_end_mark) {
+  if (report.lines_read > kMaxLines || !report.long_lines.empty() || report.after_end_mark ||
+      report.bad_line != 0) {
     std::vector<std::string> lines;
     if (report.lines_read > kMaxLines)
       lines.push_back(e.name + " tiene " + std::to_string(report.lines_read) +
@@ -180,6 +181,9 @@ int RunEditor(const std::vector<std::string>& words) {
     }
     if (report.after_end_mark)
       lines.push_back("El texto sigue tras un Ctrl-Z (fin de texto): no se carga.");
+    if (report.bad_line != 0)
+      lines.push_back("L\xA1nea " + std::to_string(report.bad_line) + ", columna " +
+                      std::to_string(report.bad_column) + ": car\xA0" "cter sin forma en CP850; se carga hasta ah\xA1.");
     lines.push_back("El fichero s\xA2lo se grabar\xA0 cortado si lo confirma.");
     NoticeBox(lines);
   }

@@ -419,3 +419,42 @@ TEST_F(EditorLeaving, KeysThatEndTheRunAndTheKeyHandedBack) {
 }
 
 }  // namespace
+
+namespace {
+
+class EditorEncoding : public TempDirTest {};
+
+// A UTF-8 file is edited as the code page 850 text it stands for and saved
+// in UTF-8 again, with its byte order mark if it had one.
+TEST_F(EditorEncoding, Utf8FileLoadsAsCp850AndSavesAsItCame) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> lines;
+    int bad_line, bad_column;
+    std::string saved;  // after an edit-free save
+  } cases[] = {
+      {"utf-8", "\\X\r\nEst\xC3\xA1s en la cocina.\r\n", {"\\X", "Est\xA0s en la cocina."}, 0, 0,
+       "\\X\r\nEst\xC3\xA1s en la cocina.\r\n"},
+      {"byte order mark, LF", "\xEF\xBB\xBF" "a\xC3\xB1o\n", {"a\xA4o"}, 0, 0, "\xEF\xBB\xBF" "a\xC3\xB1o\r\n"},
+      {"code page 850 stays", "Est\xA0s\r\n", {"Est\xA0s"}, 0, 0, "Est\xA0s\r\n"},
+      {"ASCII stays", "uno\r\n", {"uno"}, 0, 0, "uno\r\n"},
+      {"no code page 850 form", "uno\r\ndos \xE2\x82\xAC tres\r\ncuatro\r\n", {"uno"}, 2, 5, ""},
+      {"a glyph is no letter", "x\xC3\xA1\r\n\xE2\x86\x92\r\n", {"x\xA0"}, 2, 1, ""},
+  };
+  for (const Case& c : cases) {
+    WriteRaw(dir_ + "/5.VXR", c.file);
+    Editor e;
+    e.name = "5.VXR";
+    edvxr::LoadReport report = edvxr::LoadText(e, e.name);
+    EXPECT_EQ(All(e), c.lines) << c.what;
+    EXPECT_EQ(report.bad_line, c.bad_line) << c.what;
+    EXPECT_EQ(report.bad_column, c.bad_column) << c.what;
+    EXPECT_EQ(e.cut, c.bad_line != 0) << c.what;
+    if (c.bad_line != 0) continue;
+    ASSERT_EQ(edvxr::SaveText(e), 0) << c.what;
+    EXPECT_EQ(ReadRaw(dir_ + "/5.VXR"), c.saved) << c.what;
+  }
+}
+
+}  // namespace

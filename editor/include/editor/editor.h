@@ -51,8 +51,12 @@ struct LoadReport {
   int lines_read = 0;           // lines the file holds
   std::vector<int> long_lines;  // lines over 267 characters (line numbers)
   bool after_end_mark = false;  // bytes follow the Ctrl-Z that ends a text file
+  // A UTF-8 file's first character with no code page 850 form; the lines
+  // before it are loaded.
+  int bad_line = 0, bad_column = 0;
   bool Cut() const {
-    return lines_read > kMaxLines || !long_lines.empty() || after_end_mark || (error != 0 && error != 2);
+    return lines_read > kMaxLines || !long_lines.empty() || after_end_mark || bad_line != 0 ||
+           (error != 0 && error != 2);
   }
 };
 
@@ -65,6 +69,9 @@ struct Editor {
   std::string search;  // the previous search text
   Colouring colouring = Colouring::kNone;
   std::string name;  // as on the command line, at most 30 characters
+  // Read from UTF-8 (with its byte order mark or not); saved the same way.
+  bool utf8 = false;
+  bool byte_order_mark = false;
   std::vector<Change> undo, redo;
 
   int LineCount() const { return static_cast<int>(lines.size()); }
