@@ -1,6 +1,7 @@
 // SONARA: plays ADV\<name>.SBM on the FM chip from the timer tick until a
 // key is pressed. With "QTW" as second word it prints nothing and shows a
 // missing card on row 25.
+#include <algorithm>
 #include <string>
 
 #include "fm_access.h"
@@ -11,6 +12,7 @@
 #include "pc/machine.h"
 #include "pc/out.h"
 #include "player.h"
+#include "song.h"
 #include "tick_clock.h"
 #include "pc/shell.h"
 
@@ -59,6 +61,20 @@ void Usage() {
   pc::OutLine("No debes especificar el subdirectorio ADV, se supone implicitamente.");
   pc::OutLine("Por ejemplo: SONARA 1 toca el fichero ADV\\1.SBM");
   pc::OutLine("");
+}
+
+// Ticks until the longest channel has played each of its records once and
+// its last note has sounded its length.
+uint64_t SongTicks(const music::Player& player) {
+  uint64_t longest = 0;
+  for (size_t c = 0; c < player.channels.size(); ++c) {
+    if (player.instruments[c] == 0) continue;
+    uint64_t ticks = 0;
+    for (const music::Event& e : player.channels[c].events)
+      ticks += std::max<uint32_t>(1, e.duration / music::kUnitsPerTick);
+    longest = std::max(longest, ticks);
+  }
+  return longest + 1;
 }
 
 int Run(const std::vector<std::string>& words) {
@@ -111,7 +127,13 @@ int Run(const std::vector<std::string>& words) {
   g_player.playing = true;
   if (!quiet) pc::OutLine("Sonando");
   pc::FlushOut();
-  pc::ReadKey();
+  if (pc::KeyboardPresent()) {
+    pc::ReadKey();
+  } else {
+    // No key can end it (a script rendering to a file): the song once through.
+    uint64_t ticks = SongTicks(g_player);
+    while (g_handler_calls < ticks) pc::Delay(55);
+  }
   pc::SetTimerHandler(nullptr);
   g_player.playing = false;
   music::PlayerStop(g_player);
@@ -136,7 +158,10 @@ constexpr pc::shell::Help kHelp{"sonara",
 
 int main(int argc, char** argv) {
   if (int code = 0; pc::shell::InfoOption(argc, argv, kHelp, &code)) return code;
-  if (!pc::StartMachine()) return 1;
+  if (!pc::StartMachine(pc::Terminal::kOptional)) {
+    pc::OutLine("SONARA: no se puede crear la m\xA0quina.");
+    return 1;
+  }
   pc::audio::SetClock(PlayerClockUs);
   int code = Run(pc::dos::CommandWords(argc, argv));
   pc::audio::Close();  // its clock reads the machine's ticks

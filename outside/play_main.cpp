@@ -64,7 +64,10 @@ int Play(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!pc::StartMachine()) return 1;
+  if (!pc::StartMachine(pc::Terminal::kOptional)) {
+    pc::OutLine("PLAY: no se puede crear la m\xA0quina.");
+    return 1;
+  }
   int code = Play(pc::dos::CommandWords(argc, argv));
   pc::audio::Close();
   pc::FlushOut();

@@ -20,7 +20,10 @@ constexpr pc::shell::Help kHelp{"vidsel",
 
 int main(int argc, char** argv) {
   if (int code = 0; pc::shell::InfoOption(argc, argv, kHelp, &code)) return code;
-  if (!pc::StartMachine()) return 1;
+  if (!pc::StartMachine()) {
+    pc::OutLine("VIDSEL necesita un terminal de al menos 80x25.");
+    return 1;
+  }
   int code = svga::RunVidsel();
   pc::FlushOut();
   pc::StopMachine();

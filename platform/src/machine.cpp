@@ -50,6 +50,12 @@ internal::Frontend* g_frontend = nullptr;
 internal::WaitHook g_wait_hook = nullptr;
 internal::FeedHook g_feed_hook = nullptr;
 bool g_hooks_registered = false;
+bool g_keyboard = true;
+// What the owner wrote to its standard output where the terminal will not
+// keep it (its own screen): written to the terminal again once it is left.
+std::string g_transcript;
+constexpr size_t kTranscriptLimit = 64 * 1024;
+bool g_reading_keys = false;  // the program is looking for keys right now
 
 // Per-process delivery of hardware events.
 TimerHandler g_timer_handler = nullptr;
@@ -147,6 +153,24 @@ void DeliverMouse() {
   if (g_mouse_handler != nullptr && (events & g_mouse_mask) != 0)
     g_mouse_handler(events & g_mouse_mask, buttons, x, y);
 }
+
+void OwnerOut(std::string_view cp850) {
+  bool kept = g_frontend != nullptr && g_frontend->EchoesOutput();
+  internal::ConsoleOut(cp850);
+  if (kept) return;
+  g_transcript.append(cp850);
+  if (g_transcript.size() > kTranscriptLimit) {
+    size_t cut = g_transcript.find('\n', g_transcript.size() - kTranscriptLimit);
+    g_transcript.erase(0, cut == std::string::npos ? g_transcript.size() - kTranscriptLimit : cut + 1);
+  }
+}
+
+// Marks a waiting point that looks for keys: the frontend shows the screen
+// before the program waits for the author.
+struct KeyLook {
+  KeyLook() { g_reading_keys = true; }
+  ~KeyLook() { g_reading_keys = false; }
+};
 
 // What every waiting point does first: draw, take input, run handlers.
 void Service() {
@@ -403,12 +427,16 @@ bool AttachMachine(int fd) {
 
 void DetachMachine() {
   if (g_state == nullptr) return;
+  std::string transcript;
+  transcript.swap(g_transcript);
   SetOutSink(nullptr);
   SetErrorsToSink(false);
   if (g_owner && g_frontend != nullptr) {
     internal::Frontend* f = g_frontend;
     g_frontend = nullptr;
     f->Stop();
+    Out(transcript);
+    FlushOut();
   }
   munmap(g_state, sizeof(MachineState));
   g_state = nullptr;
@@ -446,6 +474,8 @@ void ConsoleWrote(std::string_view cp850) {
 void ConsolePlaced() {
   if (g_owner && g_frontend != nullptr) g_frontend->ConsolePlaced();
 }
+
+bool ReadingKeys() { return g_reading_keys; }
 
 void SetFrontend(Frontend* frontend) { g_frontend = frontend; }
 Frontend* CurrentFrontend() { return g_frontend; }
@@ -497,7 +527,7 @@ int WaitForChild(pid_t pid, int pidfd) {
 
 }  // namespace internal
 
-bool StartMachine() {
+bool StartMachine(Terminal need) {
   if (g_state != nullptr) return true;
   if (const char* v = std::getenv(internal::kMachineVariable); v != nullptr && *v != '\0') {
     char* end = nullptr;
@@ -509,7 +539,12 @@ bool StartMachine() {
   const char* chosen = std::getenv("VXKIT_FRONTEND");
   bool window = chosen != nullptr && std::strcmp(chosen, "window") == 0;
   bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-  if (!window && !terminal) return false;
+  if (!window && !terminal) {
+    if (need == Terminal::kNeeded || internal::CreateMachine(false) < 0) return false;
+    SetOutSink(nullptr);
+    g_keyboard = false;
+    return true;
+  }
   if (internal::CreateMachine(false) < 0) return false;
   internal::Frontend* f = window ? internal::StartWindowFrontend() : nullptr;
   if (f == nullptr && terminal) f = internal::StartTerminalFrontend();
@@ -518,8 +553,11 @@ bool StartMachine() {
     return false;
   }
   g_frontend = f;
+  SetOutSink(OwnerOut);
   return true;
 }
+
+bool KeyboardPresent() { return g_keyboard; }
 
 bool HaveMachine() { return g_state != nullptr; }
 
@@ -617,6 +655,7 @@ uint16_t EquipmentList() { return static_cast<uint16_t>(g_state->equipment.load(
 // ---- Keyboard ----
 
 bool KeyWaiting(uint16_t* key) {
+  KeyLook looking;
   Service();
   if (PopKey(false, key)) {
     g_empty_polls = 0;
@@ -638,6 +677,7 @@ bool KeyWaiting(uint16_t* key) {
 }
 
 uint16_t ReadKey() {
+  KeyLook looking;
   uint16_t key = 0;
   for (;;) {
     Service();
@@ -654,6 +694,7 @@ void FlushKeyboard() {
 }
 
 uint8_t ShiftFlags() {
+  KeyLook looking;
   Service();
   return static_cast<uint8_t>(g_state->shift_flags.load());
 }
@@ -711,6 +752,7 @@ void SetTimerHandler(TimerHandler handler) {
 }
 
 void Idle() {
+  KeyLook looking;
   Service();
   if (PopKey(false, nullptr)) {
     g_empty_polls = 0;
@@ -769,6 +811,7 @@ void MouseShow() { g_state->mouse_shown.store(1); }
 void MouseHide() { g_state->mouse_shown.store(0); }
 
 void MouseState(int* x, int* y, int* buttons) {
+  KeyLook looking;
   // A change another waiting point delivered (a key poll between two reads)
   // is still news to the program: it has not read it yet.
   bool moved = g_state->mouse_seq.load() != g_mouse_read_seq;

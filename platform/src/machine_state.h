@@ -154,7 +154,12 @@ class Frontend {
   // The console wrote text, or moved its cursor or cleared.
   virtual void ConsoleWrote(std::string_view /*cp850*/) {}
   virtual void ConsolePlaced() {}
+  // True while console text goes to the terminal as written, where it stays
+  // after the program ends.
+  virtual bool EchoesOutput() const { return false; }
 };
+// True while the program is at a waiting point that looks for keys.
+bool ReadingKeys();
 // The console tells the owner's frontend what it does.
 void ConsoleWrote(std::string_view cp850);
 void ConsolePlaced();

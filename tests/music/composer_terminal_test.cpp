@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../platform/test_dir.h"
+#include "pc/dos.h"
 #include "song.h"
 
 namespace {
@@ -97,6 +98,37 @@ TEST_F(PautasInATerminal, FromVxrNotesSavedAsSbm) {
   EXPECT_EQ(got, std::string(expected.begin(), expected.end()));
   Keys("M-x");
   ASSERT_TRUE(WaitFor("ENDED 0")) << Pane();
+}
+
+// From a shell, a run whose only job is a message prints it and leaves it
+// readable; one that plays shows its screen, and what it wrote stays after.
+TEST_F(PautasInATerminal, SonaraMessagesStayReadableInTheShell) {
+  std::filesystem::create_directory(dir_ + "/ADV");
+  std::filesystem::copy_file(std::string(KIT_BIN_DIR) + "/ADV/SBLASTER.DRV", dir_ + "/ADV/SBLASTER.DRV");
+  music::Song song;
+  song.tempo = 3;
+  song.instruments[0] = 27;
+  song.patterns[1]->Set(1, 1, {4, 9});
+  std::filesystem::current_path(dir_);
+  ASSERT_EQ(music::WriteSbmFile(song, "ADV\\TEMA.SBM"), pc::dos::kOk);
+  std::string sonara = std::string(KIT_BIN_DIR) + "/sonara";
+  ASSERT_EQ(Run("-f /dev/null new-session -d -s t -x 80 -y 25 -c " + dir_ + " \"KIT_AUDIO=none " + sonara +
+                " NADA; echo ENDED \\$?; KIT_AUDIO=none " + sonara + " tema; echo ENDED2 \\$?; sleep 60\""),
+            0);
+  ASSERT_TRUE(WaitFor("Sonando")) << Pane();
+  // The player waits for a key on its own screen, the shell's lines away.
+  EXPECT_EQ(Pane().find("ENDED 0"), std::string::npos) << Pane();
+  Keys("x");
+  ASSERT_TRUE(WaitFor("ENDED2 0")) << Pane();
+  EXPECT_EQ(Pane(),
+            "Sonara 5.0. Toca ficheros SBM en SoundBlaster/Adlib\n"
+            "Fichero no se encuentra.\n"
+            "ENDED 0\n"
+            "Sonara 5.0. Toca ficheros SBM en SoundBlaster/Adlib\n"
+            "Cargando...\n"
+            "Sonando\n"
+            "ENDED2 0\n" +
+                std::string(18, '\n'));
 }
 
 }  // namespace

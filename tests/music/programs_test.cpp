@@ -100,6 +100,43 @@ TEST_F(Programs, SonaraPlaysAnSbmIntoAWavOnItsTicks) {
   EXPECT_LT(Rms(wav.samples, s0 + static_cast<size_t>(0.25 * kRate), s0 + static_cast<size_t>(0.3 * kRate)), 100);
 }
 
+// In a script (no terminal): a song renders once through to the WAV and the
+// run ends; a program that needs the terminal says so.
+TEST_F(Programs, WithoutATerminalSonaraRendersAndPautasSaysWhy) {
+  Song song;
+  song.tempo = 3;
+  song.instruments[0] = 27;
+  song.patterns[1]->Set(1, 1, {4, 9});  // A, 12 ticks
+  song.patterns[1]->Set(1, 5, {0, 14});  // silence to the end
+  ASSERT_EQ(WriteSbmFile(song, "ADV\\TEMA.SBM"), pc::dos::kOk);
+  std::string bin = std::string(KIT_BIN_DIR);
+  FILE* p = popen(("cd " + dir_ + " && " + bin + "/sonara tema < /dev/null 2>&1; echo \"exit $?\"").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[512];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  EXPECT_EQ(out, "Sonara 5.0. Toca ficheros SBM en SoundBlaster/Adlib\r\nCargando...\r\nSonando\r\nexit 0\n");
+  Wav wav;
+  ASSERT_TRUE(ParseWav(ReadRaw(dir_ + "/out.wav"), &wav));
+  ASSERT_GT(wav.rate, 0u);
+  double seconds = double(wav.samples.size()) / wav.channels / wav.rate;
+  // The pattern once: 64 rows of 3 ticks.
+  EXPECT_GT(seconds, 64 * 3 * kTickS * 0.9);
+  EXPECT_LT(seconds, 64 * 3 * kTickS * 1.5);
+  int16_t peak = 0;
+  for (int16_t v : wav.samples) peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(v)));
+  EXPECT_GT(peak, 1000);
+
+  p = popen((bin + "/pautas < /dev/null 2>&1; echo \"exit $?\"").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  out.clear();
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  EXPECT_EQ(out, "PAUTAS necesita un terminal de al menos 80x25.\r\nexit 1\n");
+}
+
 TEST_F(Programs, SonaraMessages) {
   struct Case {
     std::vector<std::string> args;

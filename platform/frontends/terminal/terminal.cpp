@@ -104,8 +104,10 @@ void OnResize(int) { g_resized = 1; }
 void TakeTerminal() {
   tcsetattr(g_tty_in, TCSAFLUSH, &g_raw);
   g_active = 1;
-  if (!g_held) WriteAll(g_tty_out, kScreenOn, sizeof kScreenOn - 1);
-  g_on_screen = 1;
+  if (!g_held) {
+    WriteAll(g_tty_out, kScreenOn, sizeof kScreenOn - 1);
+    g_on_screen = 1;
+  }
   WriteAll(g_tty_out, kInputOn, sizeof kInputOn - 1);
 }
 
@@ -168,6 +170,12 @@ class TerminalFrontend : public Frontend {
     sigaction(SIGCONT, &sa, nullptr);
     sa.sa_handler = OnStop;
     sigaction(SIGTSTP, &sa, nullptr);
+    // The screen is taken only when the program draws or looks for keys: a
+    // run that only writes a message (usage, a file not found) leaves it in
+    // the shell's own screen.
+    g_held = 1;
+    starting_ = true;
+    if (MachineState* m = State(); m != nullptr) held_text_.assign(m->text, m->text + kTextBytes);
     Enter();
     return true;
   }
@@ -179,9 +187,8 @@ class TerminalFrontend : public Frontend {
       size_t before = keys_.Size() + (m->key_tail.load() + kKeySlots - m->key_head.load()) % kKeySlots;
       ReadInput(m);
       size_t after = keys_.Size() + (m->key_tail.load() + kKeySlots - m->key_head.load()) % kKeySlots;
-      bool drew = placed_ || m->video_mode.load() != 3 || !echoed_ ||
-                  std::memcmp(m->text, held_text_.data(), held_text_.size()) != 0;
-      if (!drew && after <= before) return;
+      bool wanted = starting_ ? ReadingKeys() : !echoed_;
+      if (!Drew(m) && !wanted && after <= before) return;
       ComeBack();
     }
     if (g_continued) {
@@ -212,6 +219,7 @@ class TerminalFrontend : public Frontend {
   void Suspend() override {
     if (!g_active) return;
     MachineState* m = State();
+    if (m != nullptr && g_held && starting_ && Drew(m)) ComeBack();
     if (m != nullptr && !g_held && !too_small_) {
       Draw(m);
       char at[32];
@@ -256,6 +264,8 @@ class TerminalFrontend : public Frontend {
     if (g_held) placed_ = true;
   }
 
+  bool EchoesOutput() const override { return g_held && g_active && !placed_; }
+
   void Stop() override {
     CloseWindow();
     StopPictures();
@@ -299,9 +309,17 @@ class TerminalFrontend : public Frontend {
     if (pictures_.pixel_mouse()) Write(kPixelMouseOn);
   }
 
+  // The program drew on its screen since it was held.
+  bool Drew(const MachineState* m) const {
+    return placed_ || m->video_mode.load() != 3 ||
+           std::memcmp(m->text, held_text_.data(), held_text_.size()) != 0;
+  }
+
   // From the outside program's output back to the machine's screen.
   void ComeBack() {
     g_held = 0;
+    starting_ = false;
+    g_on_screen = 1;
     Write(kInputOff);
     Write(kScreenOn);
     Write(kInputOn);
@@ -458,6 +476,7 @@ class TerminalFrontend : public Frontend {
   std::string held_text_;  // the screen as the program left it while held
   bool echoed_ = false;    // it wrote text below the outside program's output
   bool placed_ = false;    // it moved the cursor or cleared: it is drawing
+  bool starting_ = false;  // held since the start: no screen taken yet
   KeyQueue keys_;
   uint64_t shift_ms_ = 0;  // when the shift flags last came with a key
   uint64_t last_input_ms_ = 0;

@@ -25,7 +25,13 @@ constexpr uint32_t kTicksPerDay = 0x1800B0;  // the BIOS count wraps here at mid
 // Starts (or attaches to, when started by a kit program) the machine. Call
 // once at the start of a program that uses the screen, keys, time or sound.
 // Returns false when no machine can be had (then nothing below may be used).
-bool StartMachine();
+// A program whose job needs no keys (a song rendered to a file) passes
+// kOptional: without a terminal it gets a machine with no display and no
+// keyboard, its standard output going to Linux's.
+enum class Terminal { kNeeded, kOptional };
+bool StartMachine(Terminal terminal = Terminal::kNeeded);
+// False on a machine started without a terminal: no key will ever come.
+bool KeyboardPresent();
 // True when this process has a machine (started or attached).
 bool HaveMachine();
 // Leaves the machine: the owner restores the terminal. Also run on exit and
