@@ -163,6 +163,9 @@ Result RunResolved(const std::string& path, bool kit_program, std::vector<std::s
   internal::Frontend* frontend =
       HaveMachine() && internal::IsOwner() ? internal::CurrentFrontend() : nullptr;
   bool give_terminal = !kit_program && frontend != nullptr;
+  // What was drawn last (an error row) is on the terminal before the child
+  // can draw over it.
+  if (frontend != nullptr) frontend->Pump();
   if (give_terminal) frontend->Suspend();
   // The child owns the keyboard's signals while it runs, as system() does.
   struct sigaction ignore {}, old_int {}, old_quit {};
