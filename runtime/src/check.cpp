@@ -1,0 +1,198 @@
+// Checks only what is named directly: an indirect parameter is known only at
+// run time, so it neither raises a finding nor counts as a use.
+#include "check.h"
+
+#include <array>
+#include <bitset>
+#include <cstring>
+
+namespace rt {
+
+namespace {
+
+int Code(const char* name) {
+  for (int i = 0; i < kCommandCount; ++i)
+    if (std::strcmp(kCommands[i].name, name) == 0) return i;
+  return -1;
+}
+
+// Which parameter of a command names an object, a location, a message...
+struct Role {
+  const char* command;
+  int param;
+  char kind;  // o object, l location, m message, s system message, p process
+};
+constexpr Role kRoles[] = {
+    {"at", 0, 'l'},      {"notat", 0, 'l'},    {"goto", 0, 'l'},     {"listat", 0, 'l'},
+    {"printloc", 0, 'l'}, {"countat", 0, 'l'}, {"place", 1, 'l'},    {"isat", 1, 'l'},
+    {"isnotat", 1, 'l'}, {"jat", 1, 'l'},      {"jnotat", 1, 'l'},   {"present", 0, 'o'},
+    {"absent", 0, 'o'},  {"worn", 0, 'o'},     {"notworn", 0, 'o'},  {"carried", 0, 'o'},
+    {"notcarr", 0, 'o'}, {"get", 0, 'o'},      {"drop", 0, 'o'},     {"wear", 0, 'o'},
+    {"remove", 0, 'o'},  {"create", 0, 'o'},   {"destroy", 0, 'o'},  {"swap", 0, 'o'},
+    {"swap", 1, 'o'},    {"place", 0, 'o'},    {"isat", 0, 'o'},     {"isnotat", 0, 'o'},
+    {"putin", 0, 'o'},   {"takeout", 0, 'o'},  {"oname", 0, 'o'},    {"odesc", 0, 'o'},
+    {"iscont", 0, 'o'},  {"wearable", 0, 'o'}, {"canget", 0, 'o'},   {"jpresent", 1, 'o'},
+    {"jabsent", 1, 'o'}, {"jcarried", 1, 'o'}, {"jnotcarr", 1, 'o'}, {"jworn", 1, 'o'},
+    {"jnotworn", 1, 'o'}, {"mes", 0, 'm'},     {"message", 0, 'm'},  {"mesat", 0, 'm'},
+    {"sysmess", 0, 's'}, {"process", 0, 'p'},
+};
+
+struct Lookup {
+  // roles[code] holds up to three (param, kind) pairs
+  std::vector<std::vector<std::pair<int, char>>> roles;
+  int process = -1, label = -1, create = -1, place = -1, swap = -1, goto_ = -1;
+  int eq = -1, noteq = -1, let = -1, synonym = -1;
+  Lookup() : roles(static_cast<size_t>(kCommandCount)) {
+    for (const Role& r : kRoles) {
+      int c = Code(r.command);
+      if (c >= 0) roles[static_cast<size_t>(c)].emplace_back(r.param, r.kind);
+    }
+    process = Code("process");
+    label = Code("label");
+    create = Code("create");
+    place = Code("place");
+    swap = Code("swap");
+    goto_ = Code("goto");
+    eq = Code("eq");
+    noteq = Code("noteq");
+    let = Code("let");
+    synonym = Code("synonym");
+  }
+};
+
+const Lookup& Table() {
+  static const Lookup table;
+  return table;
+}
+
+std::string Where(const Process& p, const Instr& in) {
+  return p.file + ", entrada " + std::to_string(in.entry) + Cp(", «") + kCommands[in.code].name + " " +
+         std::to_string(in.p[0].value) + Cp("»");
+}
+
+}  // namespace
+
+std::vector<std::string> CheckDatabase(const Database& db) {
+  const Lookup& t = Table();
+  std::vector<std::string> out;
+  size_t dropped = 0;
+  auto add = [&](std::string s) {
+    if (out.size() < kMaxFindings) out.push_back(std::move(s));
+    else ++dropped;
+  };
+  const size_t nobj = db.objects.size(), nloc = db.locations.size();
+  std::bitset<256> called, obj_placed, loc_entered, verb_used, noun_used, prep_used;
+  bool indirect_process = false;
+  called.set(kResponseProcess).set(kInputProcess).set(kAfterOrderProcess).set(kStartProcess);
+
+  for (int n = 0; n < kProcessCount; ++n) {
+    const Process* p = db.processes[static_cast<size_t>(n)].get();
+    if (!p) continue;
+    for (const Entry& e : p->entries)
+      for (const Header& h : e.headers) {
+        verb_used.set(h.verb);
+        noun_used.set(h.noun);
+      }
+    std::vector<bool> jumped(p->code.size(), false);
+    for (const Instr& in : p->code)
+      if (in.target >= 0 && static_cast<size_t>(in.target) < jumped.size() && in.code != t.label)
+        jumped[static_cast<size_t>(in.target)] = true;
+    for (size_t i = 0; i < p->code.size(); ++i) {
+      const Instr& in = p->code[i];
+      if (in.code >= static_cast<size_t>(kCommandCount)) continue;
+      if (in.code == t.label && !jumped[i] && in.p[0].value < p->names.size())
+        add(p->file + Cp(": la etiqueta «") + p->names[in.p[0].value] + Cp("» no es destino de ningún salto"));
+      if (in.code == t.process && in.p[0].indirect) indirect_process = true;
+      // Words compared or stored into the order's flags count as used.
+      if ((in.code == t.eq || in.code == t.noteq || in.code == t.let) && !in.p[0].indirect && !in.p[1].indirect) {
+        uint16_t v = in.p[1].value & 0xFF;
+        if (in.p[0].value == 33) verb_used.set(v);
+        if (in.p[0].value == 34 || in.p[0].value == 36) noun_used.set(v);
+        if (in.p[0].value == 35) prep_used.set(v);
+      }
+      if (in.code == t.synonym && !in.p[0].indirect) verb_used.set(in.p[0].value & 0xFF);
+      if (in.code == t.synonym && !in.p[1].indirect) noun_used.set(in.p[1].value & 0xFF);
+      for (auto [param, kind] : t.roles[in.code]) {
+        if (param >= in.count || in.p[param].indirect) continue;
+        const unsigned v = in.p[param].value;
+        switch (kind) {
+          case 'o':
+            if (v >= nobj) add(Where(*p, in) + ": el objeto " + std::to_string(v) + " no existe");
+            else if (in.code == t.create || in.code == t.place || in.code == t.swap) obj_placed.set(v);
+            break;
+          case 'l': {
+            // place may also put an object worn, carried, not created or
+            // inside a container object.
+            bool special = in.code == t.place && (v >= kNotCreated || (v < nobj && (db.objects[v].attributes & kAttrContainer)));
+            if (v >= nloc && !special) add(Where(*p, in) + ": la localidad " + std::to_string(v) + " no existe");
+            else if (in.code == t.goto_ && v < 256) loc_entered.set(v);
+            break;
+          }
+          case 'm':
+            if (v >= db.messages.size()) add(Where(*p, in) + ": el mensaje " + std::to_string(v) + " no existe");
+            break;
+          case 's':
+            if (v >= db.system_messages.size())
+              add(Where(*p, in) + ": el mensaje del sistema " + std::to_string(v) + " no existe");
+            break;
+          case 'p':
+            if (v < static_cast<unsigned>(kProcessCount) && !db.processes[v])
+              add(Where(*p, in) + ": el proceso " + std::to_string(v) + " no existe");
+            if (v < 256) called.set(v);
+            break;
+        }
+      }
+    }
+  }
+  for (int n = 0; n < kProcessCount; ++n)
+    if (db.processes[static_cast<size_t>(n)] && !called[static_cast<size_t>(n)])
+      add("Proceso " + std::to_string(n) + " (" + db.processes[static_cast<size_t>(n)]->file + ")" +
+          (indirect_process ? Cp(": ningún «process» lo nombra (hay llamadas con indirección)")
+                            : Cp(": ningún «process» lo llama")));
+
+  for (size_t l = 0; l < nloc; ++l)
+    for (const Exit& x : db.locations[l].exits) {
+      if (x.direction == defs::kNoExit) continue;
+      verb_used.set(x.direction);
+      noun_used.set(x.direction);
+      if (x.destination >= nloc)
+        add("Localidad " + std::to_string(l) + ": una salida lleva a la localidad " + std::to_string(x.destination) +
+            ", que no existe");
+      else if (x.destination != l)
+        loc_entered.set(x.destination);
+    }
+  // The start location is wherever process 255 puts the player; location 0
+  // is where a game stands before it does.
+  loc_entered.set(0);
+  for (const Object& o : db.objects)
+    if (o.location < nloc) loc_entered.set(o.location);
+  for (size_t l = 0; l < nloc && l < 256; ++l)
+    if (!loc_entered[l])
+      add("Localidad " + std::to_string(l) + Cp(": ninguna salida llega a ella ni un «goto» la nombra"));
+
+  for (size_t o = 0; o < nobj; ++o) {
+    noun_used.set(db.objects[o].noun);
+    if (db.objects[o].location == kNotCreated && !obj_placed[o])
+      add("Objeto " + std::to_string(o) + Cp(": no se crea ni se coloca nunca («create», «place», «swap»)"));
+  }
+
+  auto words = [&](const std::vector<Word>& list, const std::bitset<256>& used, const char* what) {
+    for (const Word& w : list)
+      if (!used[w.code])
+        add(std::string(what) + Cp(" «") + w.text + Cp("» (") + std::to_string(w.code) + Cp("): no se usa"));
+  };
+  words(db.verbs, verb_used, "Verbo");
+  words(db.nouns, noun_used, "Nombre");
+  words(db.preps, prep_used, Cp("Preposición").c_str());
+  if (dropped) out.back() = "... y " + std::to_string(dropped + 1) + Cp(" más");
+  return out;
+}
+
+std::vector<std::string> DiagnoseDirectory(Database* db, const std::string& kit_dir, bool* playable) {
+  std::string error = LoadDatabase(db, kit_dir);
+  *playable = error.empty();
+  if (!error.empty()) return {Cp("La base de datos no se puede jugar: ") + error};
+  return CheckDatabase(*db);
+}
+
+}  // namespace rt
