@@ -59,7 +59,7 @@ int MakeDirectoryIfMissing(const std::string& name) {
 NewProjectReport NewProject(const std::string& directory, const std::string& kit) {
   NewProjectReport report;
   const std::string adv = Join(directory, "ADV");
-  report.error = MakeDirectoryIfMissing(directory);
+  report.error = dos::MakeHostDirectory(directory);
   if (report.error == dos::kOk) report.error = MakeDirectoryIfMissing(adv);
   if (report.error != dos::kOk) return report;
   for (const char* name : kProjectData) {

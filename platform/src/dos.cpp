@@ -323,6 +323,15 @@ int MakeDirectory(std::string_view name) {
   return kOk;
 }
 
+int MakeHostDirectory(std::string_view linux_path) {
+  std::string path(linux_path);
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? kOk : kAccessDenied;
+  if (mkdir(path.c_str(), 0777) != 0) return FromErrno(errno, kPathNotFound);
+  NoteAdded(path, true);
+  return kOk;
+}
+
 int RemoveDirectory(std::string_view name) {
   std::string path;
   int err = Resolve(name, true, &path);

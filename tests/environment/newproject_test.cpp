@@ -49,4 +49,15 @@ TEST_F(NewProjectTest, EmptyKitStillGivesADirectoryWithAdv) {
   EXPECT_TRUE(r.copied.empty());
 }
 
+// The directory is a Linux name typed in a shell: made as typed, never cut
+// to 8.3 behind the author's back.
+TEST_F(NewProjectTest, ALongLinuxNameIsKeptAsTyped) {
+  MakeKit();
+  vxr::NewProjectReport r = vxr::NewProject("mi-aventura.larga", dir_ + "/kit");
+  EXPECT_EQ(r.error, 0);
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/mi-aventura.larga/ADV"));
+  EXPECT_EQ(ReadRaw(dir_ + "/mi-aventura.larga/R.VXR"), "r");
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/mi-avent.lar"));
+}
+
 }  // namespace

@@ -87,6 +87,10 @@ int GetAttributes(std::string_view name, uint8_t* attributes);
 // are kept in a hidden index per directory.
 int SetAttributes(std::string_view name, uint8_t attributes);
 int MakeDirectory(std::string_view name);
+// A directory named by a Linux path typed in a shell (`vxr --new
+// ~/aventuras/mi-juego`): made under the name exactly as given, never cut to
+// 8.3, so the author finds it where they asked. An existing directory is fine.
+int MakeHostDirectory(std::string_view linux_path);
 int RemoveDirectory(std::string_view name);
 int ChangeDirectory(std::string_view name);
 bool FileExists(std::string_view name);
