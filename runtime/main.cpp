@@ -132,6 +132,11 @@ int main(int argc, char** argv) {
     pc::Out(game.screen().transcript);
     pc::FlushOut();
   }
+  if (!game.media().notes.empty()) {
+    std::string notes;
+    for (const std::string& n : game.media().notes) notes += (notes.empty() ? "" : "\n") + ("Aviso: " + n);
+    Report(notes);
+  }
   if (!game.error().empty()) Report(game.error());
   if (!game.failure().empty()) Report(game.failure());
   if (pc::HaveMachine() && status == 0) pc::SetCursorType(0x0607);

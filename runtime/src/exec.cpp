@@ -388,18 +388,14 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 119: prompt_ = fa; break;
       case 120: COND(timed_out_);
       case 121: timeout_seconds_ = fa; timeout_options_ = fb; break;
-      case 122: media_.picture = a; break;
-      case 123: media_.picture_shown = fa != 0; break;
+      case 122: PictureCommand(a); break;
+      case 123: DisplayCommand(fa != 0, 0, 0); break;
       case 124: media_.music = a; media_.music_playing = media_.sounds_on; break;
       case 125: media_.music_playing = false; break;
       case 126: media_.sound = a; break;
-      case 127: media_.font = fa; break;
+      case 127: FontCommand(fa); break;
       case 128: media_.anim = a; break;
-      case 129: media_.video_mode = fa; {
-          int w = fa == 1 || fa == 2 ? 640 : 320, h = fa == 1 ? 400 : fa == 2 ? 480 : 200;
-          screen_.Setup(db_->windows, w, h, true);
-        }
-        break;
+      case 129: ModeCommand(fa); break;
       case 130: f[fa] = static_cast<uint8_t>(WaitKey()); f[kFlagKey] = f[fa]; WAITED(); break;
       case 131: {
         uint16_t key = 0;
@@ -663,8 +659,8 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 240: COND(word(fa) < b);
       case 241: Describe(fa); break;
       case 242: screen_.At(fb, fc); Msg(db_->messages, a, "mensaje"); break;
-      case 243: media_.picture = a; media_.picture_shown = true; break;
-      case 244: media_.picture_shown = false; break;
+      case 243: PictureCommand(a); DisplayCommand(true, fb, fc); break;
+      case 244: DisplayCommand(false, 0, 0); break;
       case 245: media_.music_playing = false; break;
       case 246: COND(media_.music_playing);
       case 247: media_.loop_music = fa != 0; break;

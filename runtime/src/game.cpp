@@ -375,6 +375,7 @@ int Game::Play() {
         failure_ = walk_->file + rt::Cp(", línea ") + std::to_string(walk_->lines[i].number) +
                    rt::Cp(": la aventura terminó antes de la orden «") + walk_->lines[i].text + rt::Cp("»");
   }
+  gfx_.Leave();
   if (!error_.empty() || !failure_.empty()) return 1;
   return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "adventure.h"
 #include "parser.h"
+#include "graphics.h"
 #include "screen.h"
 
 namespace rt {
@@ -64,6 +65,8 @@ struct Media {
   std::array<uint16_t, kStacks> icons{};
   std::array<bool, kStacks> icon_loaded{};
   bool cursor = true, mouse = false, trace = false, transcript_on = false;
+  // Media that could not be had, in Spanish, for the diagnostics; the game goes on.
+  std::vector<std::string> notes;
 };
 
 enum class Stop { kNone, kEnd, kRestart, kExit, kError };
@@ -158,6 +161,15 @@ class Game {
   void CheckExpectations();
   void FlushTranscript();
   void SaveGame();
+  // media.cpp
+  void PictureCommand(int n);
+  void DisplayCommand(bool on, int x, int y);
+  void FontCommand(int n);
+  void ModeCommand(int m);
+  void MediaNote(std::string why);
+  void PresentGraphics();
+  void EnterGraphicsCells();
+  bool CanShowGraphics() const;
   void LoadGame();
 
   const Database* db_;
@@ -167,6 +179,7 @@ class Game {
   bool have_ram_save_ = false;
   Media media_;
   Screen screen_;
+  Graphics gfx_;
   Parser parser_;
   Walkthrough* walk_ = nullptr;
   bool keep_playing_ = false;

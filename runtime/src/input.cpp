@@ -110,6 +110,7 @@ uint16_t Game::WaitKey(int timeout_ticks) {
     return 13;
   }
   screen_.PlaceCursor();
+  PresentGraphics();
   uint32_t start = pc::TickCount();
   for (;;) {
     uint16_t key = 0;
@@ -181,6 +182,7 @@ std::string Game::ReadLine(bool is_order) {
     }
     int idx = c0 + static_cast<int>(shown.size());
     pc::SetCursorPosition(w.top + r0 + idx / w.width, w.left + idx % w.width);
+    PresentGraphics();
   };
   pc::SetCursorType(0x0607);
   draw();

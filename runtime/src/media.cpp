@@ -1,0 +1,66 @@
+// Media commands: pictures, fonts and the screen mode.
+#include <algorithm>
+#include <utility>
+
+#include "game.h"
+#include "pc/machine.h"
+
+namespace rt {
+
+void Game::MediaNote(std::string why) { media_.notes.push_back(std::move(why)); }
+
+// Graphics only where a player looks: never in scripts or walkthroughs,
+// whose transcript is the text screen.
+bool Game::CanShowGraphics() const { return !headless_ && !walk_ && pc::HaveMachine(); }
+
+void Game::PictureCommand(int n) {
+  media_.picture = static_cast<uint16_t>(n);
+  if (std::string why = gfx_.Load(n); !why.empty()) MediaNote(why);
+}
+
+void Game::DisplayCommand(bool on, int x, int y) {
+  media_.picture_shown = on;
+  if (on && !gfx_.loaded()) {
+    MediaNote("no hay dibujo cargado para mostrar (dibujo " + std::to_string(media_.picture) + ")");
+    return;
+  }
+  gfx_.Show(on, x, y);
+  if (on && CanShowGraphics() && !gfx_.active() && gfx_.Enter()) EnterGraphicsCells();
+}
+
+// A cell of mode 13h is 8 pixels wide, half a text cell of the 640-pixel
+// grid the windows were placed on: every window keeps its place and rows,
+// at half its columns. Setting the mode cleared the screen.
+void Game::EnterGraphicsCells() {
+  for (int i = 0; i < kWindows; ++i) {
+    TextWindow& t = screen_.Win(i);
+    t.left /= 2;
+    t.width = std::max(1, (t.width + 1) / 2);
+    t.row = std::min(t.row, t.height - 1);
+    t.col = 0;
+  }
+  screen_.ClearAll();
+}
+
+void Game::FontCommand(int n) {
+  media_.font = static_cast<uint8_t>(n);
+  if (std::string why = gfx_.LoadFont(n); !why.empty()) MediaNote(why);
+}
+
+void Game::ModeCommand(int m) {
+  media_.video_mode = static_cast<uint8_t>(m);
+  if (gfx_.active()) {
+    // Only mode 13h can be shown by the machine; the SVGA modes keep it.
+    if (m != 0) MediaNote("modo SVGA " + std::to_string(m) + " no disponible: se sigue en 320x200");
+    screen_.Setup(db_->windows, kGraphicsMapWidth, 200, true);
+    return;
+  }
+  int w = m == 1 || m == 2 ? 640 : 320, h = m == 1 ? 400 : m == 2 ? 480 : 200;
+  screen_.Setup(db_->windows, w, h, true);
+}
+
+void Game::PresentGraphics() {
+  if (gfx_.active()) gfx_.Present(screen_);
+}
+
+}  // namespace rt
