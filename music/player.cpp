@@ -1,5 +1,7 @@
 #include "player.h"
 
+#include <algorithm>
+
 #include "fm_access.h"
 #include "pc/bytes.h"
 #include "song.h"
@@ -60,6 +62,18 @@ void PlayerStop(Player& player) {
     if (player.channels[c - 1].sounding) FmNoteOff(FmForm::kPlayer, c);
     player.channels[c - 1].sounding = false;
   }
+}
+
+uint64_t SongLengthTicks(const Player& player) {
+  uint64_t longest = 0;
+  for (size_t c = 0; c < player.channels.size(); ++c) {
+    if (player.instruments[c] == 0) continue;
+    uint64_t ticks = 0;
+    for (const Event& e : player.channels[c].events)
+      ticks += std::max<uint32_t>(1, e.duration / kUnitsPerTick);
+    longest = std::max(longest, ticks);
+  }
+  return longest + 1;
 }
 
 }  // namespace music

@@ -40,6 +40,8 @@ bool ReadSbm(const std::vector<uint8_t>& file, Player* player);
 // One timer tick: counts every instrumented channel down and, at 0, keys
 // off the sounding note and plays the record under the cursor.
 void PlayerTick(Player& player);
+// Ticks until the longest channel has played its records once, plus one.
+uint64_t SongLengthTicks(const Player& player);
 // Keys off every sounding channel (after the handler is removed).
 void PlayerStop(Player& player);
 

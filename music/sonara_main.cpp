@@ -65,18 +65,6 @@ void Usage() {
 
 // Ticks until the longest channel has played each of its records once and
 // its last note has sounded its length.
-uint64_t SongTicks(const music::Player& player) {
-  uint64_t longest = 0;
-  for (size_t c = 0; c < player.channels.size(); ++c) {
-    if (player.instruments[c] == 0) continue;
-    uint64_t ticks = 0;
-    for (const music::Event& e : player.channels[c].events)
-      ticks += std::max<uint32_t>(1, e.duration / music::kUnitsPerTick);
-    longest = std::max(longest, ticks);
-  }
-  return longest + 1;
-}
-
 int Run(const std::vector<std::string>& words) {
   using music::FmForm;
   music::FmWriteRegisterPlayer(0x01, 0x00);
@@ -131,7 +119,7 @@ int Run(const std::vector<std::string>& words) {
     pc::ReadKey();
   } else {
     // No key can end it (a script rendering to a file): the song once through.
-    uint64_t ticks = SongTicks(g_player);
+    uint64_t ticks = music::SongLengthTicks(g_player);
     while (g_handler_calls < ticks) pc::Delay(55);
   }
   pc::SetTimerHandler(nullptr);

@@ -390,8 +390,8 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 121: timeout_seconds_ = fa; timeout_options_ = fb; break;
       case 122: PictureCommand(a); break;
       case 123: DisplayCommand(fa != 0, 0, 0); break;
-      case 124: media_.music = a; media_.music_playing = media_.sounds_on; break;
-      case 125: media_.music_playing = false; break;
+      case 124: MusicCommand(a); break;
+      case 125: StopMusic(); break;
       case 126: media_.sound = a; break;
       case 127: FontCommand(fa); break;
       case 128: media_.anim = a; break;
@@ -661,9 +661,9 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 242: screen_.At(fb, fc); Msg(db_->messages, a, "mensaje"); break;
       case 243: PictureCommand(a); DisplayCommand(true, fb, fc); break;
       case 244: DisplayCommand(false, 0, 0); break;
-      case 245: media_.music_playing = false; break;
-      case 246: COND(media_.music_playing);
-      case 247: media_.loop_music = fa != 0; break;
+      case 245: WaitMusic(); break;
+      case 246: COND(MusicPlaying());
+      case 247: LoopMusic(fa != 0); break;
       case 248:
         for (size_t o = 0; o < st_.object_location.size(); ++o) {
           st_.object_location[o] = db_->objects[o].location;
@@ -696,7 +696,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 256: ReadOrderLine(); WAITED(); if (stop_ != Stop::kNone) return leave(false); break;
       case 257: speed_ms_ = fa; break;
       case 258: break;  // flash: the text screen has nothing to flash
-      case 259: media_.sounds_on = fa != 0; if (!media_.sounds_on) media_.music_playing = false; break;
+      case 259: media_.sounds_on = fa != 0; if (!media_.sounds_on) StopMusic(); break;
       case 260: for (int i = 0; i < fb; ++i) Print(std::string(1, static_cast<char>(fa))); break;
       case 261: screen_.ClrEol(); break;
       case 262: screen_.Home(); break;

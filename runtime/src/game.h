@@ -168,6 +168,12 @@ class Game {
   void ModeCommand(int m);
   void MediaNote(std::string why);
   void PresentGraphics();
+  // music.cpp
+  void MusicCommand(int n);
+  void StopMusic();
+  bool MusicPlaying();
+  void LoopMusic(bool on);
+  void WaitMusic();
   void EnterGraphicsCells();
   bool CanShowGraphics() const;
   void LoadGame();

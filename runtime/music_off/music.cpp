@@ -1,0 +1,17 @@
+// Songs where the kit was built without the FM chip: the state alone, and a
+// note saying why nothing is heard.
+#include "game.h"
+
+namespace rt {
+
+void Game::MusicCommand(int n) {
+  media_.music = static_cast<uint16_t>(n);
+  media_.music_playing = media_.sounds_on;
+  if (media_.sounds_on) MediaNote("sin chip FM en esta compilaci\xA2n: la canci\xA2n no suena");
+}
+void Game::StopMusic() { media_.music_playing = false; }
+bool Game::MusicPlaying() { return media_.music_playing; }
+void Game::LoopMusic(bool on) { media_.loop_music = on; }
+void Game::WaitMusic() { media_.music_playing = false; }
+
+}  // namespace rt

@@ -1,0 +1,134 @@
+// Songs: `music n` plays ADV\<n>.SBM on the machine's FM chip with the
+// kit's player and bank, driven by the timer tick as the music player does.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fm_access.h"
+#include "game.h"
+#include "pc/dos.h"
+#include "pc/exec.h"
+#include "pc/machine.h"
+#include "player.h"
+#include "tick_clock.h"
+
+namespace rt {
+
+namespace {
+
+music::Player g_player;
+uint64_t g_ticks = 0, g_length = 0;
+bool g_loop = false, g_ended = true;
+uint64_t g_base_us = 0, g_last_us = 0;
+
+// While a song plays the stream's clock counts the handler's calls, one tick
+// each, so notes keep their length even when a waiting point delivers many
+// ticks at once (the rig's virtual clock).
+uint64_t SongClockUs() {
+  uint64_t t = g_ended ? music::TickClockUs()
+                       : g_base_us + static_cast<uint64_t>(static_cast<double>(g_ticks) * 1e6 / pc::kTicksPerSecond);
+  g_last_us = std::max(g_last_us, t);
+  return g_last_us;
+}
+
+// One pass of the song unless it loops; it ends silent.
+void MusicTick() {
+  if (g_ended) return;
+  if (!g_loop && g_ticks >= g_length) {
+    music::PlayerStop(g_player);
+    g_ended = true;
+    return;
+  }
+  ++g_ticks;
+  music::PlayerTick(g_player);
+}
+
+void Halt() {
+  pc::SetTimerHandler(nullptr);
+  if (g_player.playing) music::PlayerStop(g_player);
+  g_player.playing = false;
+  g_ended = true;
+}
+
+// The adventure's own bank, else the kit's.
+std::string LoadInstruments() {
+  std::string bank = "SBLASTER.DRV";
+  if (!pc::dos::FileExists(bank)) bank = pc::exec::InstallDirectory() + "/ADV/SBLASTER.DRV";
+  for (int c = 1; c <= 9; ++c) {
+    if (g_player.instruments[c - 1] == 0) continue;
+    music::Instrument record{};
+    if (music::ReadBankInstrument(music::FmForm::kPlayer, bank, g_player.instruments[c - 1], &record) != 0)
+      return "no se puede leer el instrumento " + std::to_string(g_player.instruments[c - 1]) +
+             " del banco SBLASTER.DRV";
+    music::FmLoadInstrument(music::FmForm::kPlayer, c, record);
+  }
+  return "";
+}
+
+}  // namespace
+
+void Game::MusicCommand(int n) {
+  media_.music = static_cast<uint16_t>(n);
+  media_.music_playing = false;
+  if (!media_.sounds_on) return;
+  std::string name = std::to_string(n) + ".SBM";
+  std::vector<uint8_t> bytes;
+  if (pc::dos::ReadFile(name, &bytes) != pc::dos::kOk) {
+    MediaNote("no se encuentra la canci\xA2n " + name);
+    media_.music_playing = !pc::HaveMachine();  // a script keeps only the state
+    return;
+  }
+  if (!pc::HaveMachine()) {
+    media_.music_playing = true;
+    return;
+  }
+  Halt();
+  music::Player fresh;
+  g_player = fresh;
+  if (!music::ReadSbm(bytes, &g_player)) {
+    MediaNote(name + ": canci\xA2n da\xA4ada");
+    return;
+  }
+  if (std::string why = LoadInstruments(); !why.empty()) {
+    MediaNote(name + ": " + why);
+    return;
+  }
+  static bool clock_set = false;
+  if (!clock_set) pc::audio::SetClock(SongClockUs);
+  clock_set = true;
+  g_base_us = SongClockUs();
+  g_ticks = 0;
+  g_length = music::SongLengthTicks(g_player);
+  g_loop = media_.loop_music;
+  g_ended = false;
+  g_player.handler_installed = g_player.playing = true;
+  pc::SetTimerHandler(MusicTick);
+  media_.music_playing = true;
+}
+
+void Game::StopMusic() {
+  media_.music_playing = false;
+  if (pc::HaveMachine()) Halt();
+}
+
+bool Game::MusicPlaying() {
+  if (pc::HaveMachine() && media_.music_playing && g_ended) media_.music_playing = false;
+  return media_.music_playing;
+}
+
+void Game::LoopMusic(bool on) {
+  media_.loop_music = on;
+  g_loop = on;
+}
+
+// Waits only where a player listens; a looping song would never end.
+void Game::WaitMusic() {
+  if (!pc::HaveMachine() || headless_ || walk_) {
+    media_.music_playing = false;  // a script only keeps the state
+    return;
+  }
+  if (media_.loop_music) return;
+  while (MusicPlaying()) pc::Delay(55);
+}
+
+}  // namespace rt
