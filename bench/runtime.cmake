@@ -1,5 +1,6 @@
 # The adventure runtime on the example: start to first screen, the example's
-# walkthrough, a tight loop of flag instructions (and its callgrind cost per
+# walkthrough, a 640x400 picture loaded and drawn, a tight loop of flag
+# instructions (and its callgrind cost per
 # adventure instruction), peak memory of a whole run.
 #   build/bench/bench_runtime [--no-callgrind]
 if(TARGET tester AND TARGET vxk AND TARGET example_project)

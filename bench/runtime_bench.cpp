@@ -25,6 +25,7 @@
 
 #include "adventure.h"
 #include "game.h"
+#include "graphics.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -133,6 +134,28 @@ int main(int argc, char** argv) {
     walk.push_back(Ms(t2, t3));
   }
   std::printf("start to first screen (load + process 255), median of 9: %.3f ms\n", Median(start));
+  {
+    // A 640x400 TWK read from the disk, decoded and drawn into a frame.
+    std::vector<uint8_t> twk(5 + 768 + 640 * 400);
+    twk[0] = 1;
+    twk[1] = 640 & 0xFF; twk[2] = 640 >> 8; twk[3] = 400 & 0xFF; twk[4] = 400 >> 8;
+    for (size_t i = 5; i < twk.size(); ++i) twk[i] = static_cast<uint8_t>(i * 31 >> 3);
+    std::FILE* f = std::fopen("9.TWK", "wb");
+    std::fwrite(twk.data(), 1, twk.size(), f);
+    std::fclose(f);
+    std::vector<double> shown;
+    rt::Screen screen;
+    std::vector<uint8_t> frame(320 * 200);
+    for (int i = 0; i < 21; ++i) {
+      auto t0 = Clock::now();
+      rt::Graphics gfx;
+      if (!gfx.Load(9).empty()) return 1;
+      gfx.Show(true);
+      gfx.Render(screen, frame.data());
+      shown.push_back(Ms(t0, Clock::now()));
+    }
+    std::printf("640x400 TWK picture loaded, decoded and drawn, median of 21: %.3f ms\n", Median(shown));
+  }
   std::printf("example walkthrough (%s), median of 9:             %.3f ms\n", "48 lines", Median(walk));
 
   rt::Database db;
