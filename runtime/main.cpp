@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "adventure.h"
+#include "check.h"
+#include "diagscreen.h"
 #include "game.h"
 #include "pc/cp850.h"
 #include "pc/dos.h"
@@ -64,9 +66,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> words = pc::dos::CommandWords(argc, argv);
   std::string walk_name;
   bool script = false;
+  bool diagnostics = false;
   for (const std::string& w : words) {
     std::string up = pc::cp850::DosUpper(w);
-    if (up == "QTW" || up == "WTQ") continue;  // both play as the normal mode
+    if (up == "QTW") {
+      diagnostics = true;
+      continue;
+    }
+    if (up == "WTQ") continue;  // step by step plays as the normal mode for now
     if (up == "/S" || up == "-S") {
       script = true;
       continue;
@@ -119,13 +126,27 @@ int main(int argc, char** argv) {
   }
 
   static rt::Database db;
-  std::string error = rt::LoadDatabase(&db, pc::exec::InstallDirectory());
+  std::string error;
+  if (diagnostics) {
+    bool playable = false;
+    std::vector<std::string> findings = rt::DiagnoseDirectory(&db, pc::exec::InstallDirectory(), &playable);
+    if (script) {
+      for (const std::string& f : findings) pc::Out(f + "\n");
+      pc::FlushOut();
+      if (!playable) return 1;
+    } else if (!rt::ShowFindings(findings, playable)) {
+      return playable ? 0 : 1;
+    }
+  } else {
+    error = rt::LoadDatabase(&db, pc::exec::InstallDirectory());
+  }
   if (!error.empty()) {
     Report("No se puede jugar la aventura: " + error);
     return 1;
   }
   rt::Game game(&db, save_dir);
   game.SetHeadless(script);
+  game.SetDiagnostics(diagnostics);
   if (!walk_name.empty()) game.UseWalkthrough(&walk, !script);
   int status = game.Play();
   if (script) {

@@ -48,13 +48,16 @@ bool Game::RunEntries(int n) {
   ++depth_;
   const uint8_t verb = st_.flags[kFlagVerb], noun = st_.flags[kFlagNoun];
   bool done = false;
+  int index = -1;
   for (const Entry& e : p->entries) {
+    ++index;
     bool fits = false;
     for (const Header& h : e.headers)
       if ((h.verb == kAny || h.verb == verb) && (h.noun == kAny || h.noun == noun)) fits = true;
     if (!fits) continue;
     if (Exec(*p, e.first, depth_)) {
       done = true;
+      if (n == kResponseProcess && depth_ == 1) answered_entry_ = index;
       break;
     }
     if (stop_ != Stop::kNone) break;

@@ -352,6 +352,9 @@ int Game::Play() {
     }
     Sync();
     budget_start_ = executed_;
+    order_ = o;
+    have_order_ = true;
+    answered_entry_ = -1;
     bool done = RunEntries(kResponseProcess);
     if (stop_ != Stop::kNone) continue;
     if (!done) {
@@ -366,6 +369,7 @@ int Game::Play() {
     if (turns < 65535) ++turns;
     st_.flags[kFlagTurns] = static_cast<uint8_t>(turns);
     st_.flags[kFlagTurns + 1] = static_cast<uint8_t>(turns >> 8);
+    if (diagnostics_ && headless_) status_log_.push_back(StatusRow());
   }
   if (media_.transcript_on) FlushTranscript();
   if (stop_ == Stop::kExit && walk_ && failure_.empty()) {

@@ -99,6 +99,11 @@ class Game {
   // Without a machine (a script): key waits answer at once and the walkthrough
   // is the only source of orders.
   void SetHeadless(bool on) { headless_ = on; }
+  // Diagnostics mode: a status row after every order (see src/diag.cpp);
+  // without a screen each row is kept in status_log() instead.
+  void SetDiagnostics(bool on) { diagnostics_ = on; }
+  std::string StatusRow() const;
+  const std::vector<std::string>& status_log() const { return status_log_; }
 
   // For tests and the benchmark: run one process as the turn loop would.
   void Reset();
@@ -177,6 +182,7 @@ class Game {
   void EnterGraphicsCells();
   bool CanShowGraphics() const;
   void LoadGame();
+  void DrawStatus();
 
   const Database* db_;
   std::string save_dir_;
@@ -211,6 +217,11 @@ class Game {
   size_t transcript_from_ = 0;  // where the copy of TRANSCR started
   uint16_t last_key_ = 0;
   int depth_ = 0;
+  bool diagnostics_ = false;
+  bool have_order_ = false;
+  Order order_;
+  int answered_entry_ = -1;  // entry of the response table that ended with done
+  std::vector<std::string> status_log_;
 };
 
 }  // namespace rt

@@ -109,6 +109,7 @@ uint16_t Game::WaitKey(int timeout_ticks) {
     last_key_ = 13;
     return 13;
   }
+  DrawStatus();
   screen_.PlaceCursor();
   PresentGraphics();
   uint32_t start = pc::TickCount();
@@ -182,6 +183,7 @@ std::string Game::ReadLine(bool is_order) {
     }
     int idx = c0 + static_cast<int>(shown.size());
     pc::SetCursorPosition(w.top + r0 + idx / w.width, w.left + idx % w.width);
+    DrawStatus();
     PresentGraphics();
   };
   pc::SetCursorType(0x0607);

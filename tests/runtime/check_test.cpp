@@ -179,4 +179,29 @@ TEST_F(DiagnoseTest, DamagedDatabasesBecomeOneFinding) {
   }
 }
 
+// The status row after each order of the example: turn, location, the order
+// as parsed (codes and words) and the entry of the response table that
+// answered it.
+TEST_F(DiagnoseTest, StatusRowForOrders) {
+  rt::Game& g = Ready();
+  rt::Walkthrough walk;
+  const std::string text = Cp("coger llave\r\nnorte\r\nxyzzy\r\nabrir puerta con llave\r\nfin\r\nn\r\n");
+  ASSERT_EQ(rt::ParseWalkthrough(std::vector<uint8_t>(text.begin(), text.end()), "R", &walk), "");
+  g.UseWalkthrough(&walk, false);
+  g.SetDiagnostics(true);
+  EXPECT_EQ(pc_utf8(g.StatusRow()), "T0 L0 | sin orden");
+  g.Play();
+  const std::vector<std::string> want = {
+      "T1 L0 | V 20 coger N 51 llave P - N2 - | R.XMP entrada 17",
+      "T2 L0 | V 1 norte N - P - N2 - | R.XMP entrada 2",
+      "T3 L0 | V - N - P - N2 - | R.XMP entrada 33",  // the catch-all "-* *"
+      "T4 L0 | V 25 abrir N 53 puert P 2 con N2 51 llave | R.XMP entrada 5",
+  };
+  std::string log;
+  for (const std::string& s : g.status_log()) log += pc_utf8(s) + "\n";
+  ASSERT_GE(g.status_log().size(), want.size()) << log;
+  for (size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ(pc_utf8(g.status_log()[i]), want[i]) << log;
+}
+
 }  // namespace

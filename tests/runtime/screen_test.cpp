@@ -196,9 +196,21 @@ TEST_F(TesterOnRig, F5InTheEnvironmentCompilesAndPlays) {
   ASSERT_TRUE(rig.WaitIdle());
   rig.Key("F5");
   ASSERT_TRUE(rig.WaitIdle(60));
-  EXPECT_EQ(rig.Row(1).substr(0, 18), Cp("LA CASA DEL JARDÍN")) << rig.Dump();
+  // F5 is the diagnostics run: the check's list first, Enter plays.
+  EXPECT_EQ(rig.Row(1).substr(0, 28), Cp(" Diagnóstico de la aventura:")) << rig.Dump();
+  EXPECT_EQ(rig.AttrAt(1, 1), 0x1F);
+  EXPECT_NE(rig.Row(25).find("Intro: jugar"), std::string::npos) << rig.Dump();
   rig.Key("Enter");
   ASSERT_TRUE(rig.WaitIdle());
+  EXPECT_EQ(rig.Row(1).substr(0, 18), Cp("LA CASA DEL JARDÍN")) << rig.Dump();
+  EXPECT_EQ(rig.Row(25).substr(0, 17), "T0 L0 | sin orden") << rig.Dump();
+  rig.Key("Enter");
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Text("coger llave");
+  rig.Key("Enter");
+  ASSERT_TRUE(rig.WaitIdle());
+  EXPECT_EQ(rig.Row(25).substr(0, 57), "T1 L0 | V 20 coger N 51 llave P - N2 - | R.XMP entrada 17") << rig.Dump();
+  EXPECT_EQ(rig.AttrAt(1, 25), 0x30);
   for (const char* answer : {"fin", "s", "n"}) {
     rig.Text(answer);
     rig.Key("Enter");
@@ -226,6 +238,8 @@ TEST_F(TesterOnRig, WalkthroughFromTheEnvironment) {
   ASSERT_TRUE(rig.WaitIdle());
   rig.Key("F5");
   ASSERT_TRUE(rig.WaitIdle(60));
+  rig.Key("Enter");  // past the diagnostics list
+  ASSERT_TRUE(rig.WaitIdle());
   std::string screen = rig.ScreenText();
   EXPECT_NE(screen.find(Cp("se esperaba: «Coges una moneda»")), std::string::npos) << rig.Dump();
   EXPECT_NE(screen.find("Coges una llave de hierro."), std::string::npos) << rig.Dump();
@@ -241,6 +255,8 @@ TEST_F(TesterOnRig, ScriptWordFromTheEnvironmentPlaysOnScreen) {
   Compile();
   pc::rig::Rig rig;
   ASSERT_TRUE(rig.Launch("tester", {"/s", "QTW"}, (fs::current_path() / "ADV").string()));
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Key("Enter");  // past the diagnostics list
   ASSERT_TRUE(rig.WaitIdle());
   EXPECT_EQ(rig.Row(1).substr(0, 18), Cp("LA CASA DEL JARDÍN")) << rig.Dump();
   rig.Kill();

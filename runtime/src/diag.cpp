@@ -1,0 +1,28 @@
+// The diagnostics mode's status row: after every order, what the runtime
+// understood and which entry of the response table answered.
+#include "game.h"
+#include "pc/machine.h"
+
+namespace rt {
+
+std::string Game::StatusRow() const {
+  auto word = [&](const std::vector<Word>& list, uint8_t code) {
+    return code == kAny ? std::string("-") : std::to_string(code) + " " + WordFor(list, code);
+  };
+  const int turns = st_.flags[kFlagTurns] | st_.flags[kFlagTurns + 1] << 8;
+  std::string row = "T" + std::to_string(turns) + " L" + std::to_string(st_.flags[kFlagLocation]);
+  if (!have_order_) return row + " | sin orden";
+  row += " | V " + word(db_->verbs, order_.verb) + " N " + word(db_->nouns, order_.noun) + " P " +
+         word(db_->preps, order_.prep) + " N2 " + word(db_->nouns, order_.noun2) + " | ";
+  row += answered_entry_ >= 0 ? "R.XMP entrada " + std::to_string(answered_entry_) : Cp("ninguna entrada");
+  return row;
+}
+
+void Game::DrawStatus() {
+  if (!diagnostics_ || !pc::HaveMachine() || headless_) return;
+  std::string row = StatusRow();
+  row.resize(80, ' ');
+  for (int c = 0; c < 80; ++c) screen_.Put(24, c, static_cast<uint8_t>(row[c]), 0x30);
+}
+
+}  // namespace rt
