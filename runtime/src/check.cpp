@@ -41,7 +41,7 @@ struct Lookup {
   // roles[code] holds up to three (param, kind) pairs
   std::vector<std::vector<std::pair<int, char>>> roles;
   int process = -1, label = -1, create = -1, place = -1, swap = -1, goto_ = -1;
-  int eq = -1, noteq = -1, let = -1, synonym = -1;
+  int eq = -1, noteq = -1, let = -1, synonym = -1, at = -1, notat = -1, setexit = -1;
   Lookup() : roles(static_cast<size_t>(kCommandCount)) {
     for (const Role& r : kRoles) {
       int c = Code(r.command);
@@ -57,6 +57,9 @@ struct Lookup {
     noteq = Code("noteq");
     let = Code("let");
     synonym = Code("synonym");
+    at = Code("at");
+    notat = Code("notat");
+    setexit = Code("setexit");
   }
 };
 
@@ -110,6 +113,11 @@ std::vector<std::string> CheckDatabase(const Database& db) {
         if (in.p[0].value == 34 || in.p[0].value == 36) noun_used.set(v);
         if (in.p[0].value == 35) prep_used.set(v);
       }
+      // An exit opened during play makes its direction a used word.
+      if (in.code == t.setexit && in.count > 1 && !in.p[1].indirect) {
+        verb_used.set(in.p[1].value & 0xFF);
+        noun_used.set(in.p[1].value & 0xFF);
+      }
       if (in.code == t.synonym && !in.p[0].indirect) verb_used.set(in.p[0].value & 0xFF);
       if (in.code == t.synonym && !in.p[1].indirect) noun_used.set(in.p[1].value & 0xFF);
       for (auto [param, kind] : t.roles[in.code]) {
@@ -121,9 +129,11 @@ std::vector<std::string> CheckDatabase(const Database& db) {
             else if (in.code == t.create || in.code == t.place || in.code == t.swap) obj_placed.set(v);
             break;
           case 'l': {
-            // place may also put an object worn, carried, not created or
-            // inside a container object.
-            bool special = in.code == t.place && (v >= kNotCreated || (v < nobj && (db.objects[v].attributes & kAttrContainer)));
+            // Where an object can be, a location number may also say worn,
+            // carried, not created or inside a container object; the player
+            // can only be at a real location.
+            const bool player = in.code == t.goto_ || in.code == t.at || in.code == t.notat;
+            bool special = !player && (v >= kNotCreated || (v < nobj && (db.objects[v].attributes & kAttrContainer)));
             if (v >= nloc && !special) add(Where(*p, in) + ": la localidad " + std::to_string(v) + " no existe");
             else if (in.code == t.goto_ && v < 256) loc_entered.set(v);
             break;

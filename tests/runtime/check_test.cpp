@@ -96,6 +96,15 @@ TEST(CheckTest, FindingsOfSmallDatabases) {
          code(db, {In("create", {0}), In("done", {})});
        },
        {}},
+      {"a container, worn and carried are places of objects, not of the player",
+       [&](rt::Database& db) {
+         db.objects.resize(3);
+         db.objects[2].attributes = rt::kAttrContainer;
+         db.objects[2].location = 0;
+         db.objects[1].location = 2;
+         code(db, {In("isat", {0, 2}), In("listat", {254}), In("at", {2}), In("setexit", {0, 9, 1}), In("done", {})});
+       },
+       {"«at 2»: la localidad 2 no existe"}},
       {"unused words",
        [](rt::Database& db) {
          db.verbs.push_back({"saltar", 30});
