@@ -464,7 +464,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       }
       case 172: screen_.Scroll(fa == 0 ? 1 : fa); break;
       case 173: media_.cursor = fa != 0; break;
-      case 174: break;  // fade: nothing to fade on a text screen
+      case 174: if (!headless_ && !walk_) gfx_.Fade(screen_, fa); break;  // the text screen has no palette to fade
       case 175: media_.sound = 0; break;
       case 176: media_.volume = fa; break;
       case 177: media_.tempo = a; break;

@@ -1,5 +1,6 @@
 #include "graphics.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pc/machine.h"
@@ -82,11 +83,27 @@ void Graphics::Render(const Screen& screen, uint8_t* frame) const {
 
 void Graphics::Present(const Screen& screen) {
   if (!active_ || !pc::HaveMachine()) return;
-  if (shown_)
+  if (shown_ && !faded_)
     for (int i = 0; i < 256; ++i)
       pc::SetDac(static_cast<uint8_t>(i), picture_.palette[i * 3], picture_.palette[i * 3 + 1],
                  picture_.palette[i * 3 + 2]);
   Render(screen, pc::FrameBuffer());
+}
+
+void Graphics::Fade(const Screen& screen, int steps) {
+  if (!active_ || !pc::HaveMachine()) return;
+  Present(screen);
+  uint8_t from[256][3];
+  for (int i = 0; i < 256; ++i) pc::GetDac(static_cast<uint8_t>(i), &from[i][0], &from[i][1], &from[i][2]);
+  steps = std::max(steps, 1);
+  for (int s = 1; s <= steps; ++s) {
+    for (int i = 0; i < 256; ++i)
+      pc::SetDac(static_cast<uint8_t>(i), static_cast<uint8_t>(from[i][0] * (steps - s) / steps),
+                 static_cast<uint8_t>(from[i][1] * (steps - s) / steps),
+                 static_cast<uint8_t>(from[i][2] * (steps - s) / steps));
+    if (s < steps) pc::WaitRetrace();
+  }
+  faded_ = true;
 }
 
 }  // namespace rt

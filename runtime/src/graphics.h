@@ -28,6 +28,7 @@ class Graphics {
   bool loaded() const { return picture_.width > 0; }
   void Show(bool on, int x = 0, int y = 0) {
     shown_ = on && loaded();
+    faded_ = false;
     x_ = x;
     y_ = y;
   }
@@ -38,13 +39,16 @@ class Graphics {
   // Draws the frame (320x200 colour numbers) from the picture and the cells.
   // A blank cell on paper 0 lets the picture through.
   void Render(const Screen& screen, uint8_t* frame) const;
-  // Render into video memory, with the picture's palette.
+  // Render into video memory, with the picture's palette unless faded.
   void Present(const Screen& screen);
+  // `fade n`: the whole palette to black in n retraces (at once for 0); it
+  // stays black until a picture is shown again.
+  void Fade(const Screen& screen, int steps);
   const Picture& picture() const { return picture_; }
 
  private:
   void Glyph(uint8_t code, uint8_t rows[8][8]) const;
-  bool active_ = false, shown_ = false;
+  bool active_ = false, shown_ = false, faded_ = false;
   int x_ = 0, y_ = 0;
   Picture picture_;
   std::optional<fonts::GameFont> font_;

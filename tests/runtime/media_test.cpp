@@ -136,3 +136,26 @@ TEST_F(GraphicsOnRig, PictureAndTextInAGameFont) {
   }
   rig.Kill();
 }
+
+// `fade` takes the picture's palette to black, and it stays black when the
+// screen is drawn again at the next prompt.
+TEST_F(GraphicsOnRig, FadeToBlackStaysBlack) {
+  AddProcess(3, "picat 1 0 0\nfade 4");
+  Compile();
+  std::vector<uint8_t> twk = Twk();
+  std::ofstream("ADV/1.TWK", std::ios::binary).write(reinterpret_cast<const char*>(twk.data()), twk.size());
+  pc::rig::Rig rig;
+  ASSERT_TRUE(rig.Launch("tester", {}, (fs::current_path() / "ADV").string()));
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Key("Enter");
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Text("ayuda");
+  rig.Key("Enter");
+  ASSERT_TRUE(rig.WaitIdle());
+  for (int i : {1, 17, 200}) {
+    uint8_t r, g, b;
+    rig.Dac(static_cast<uint8_t>(i), &r, &g, &b);
+    EXPECT_EQ(r | g | b, 0) << i;
+  }
+  rig.Kill();
+}
