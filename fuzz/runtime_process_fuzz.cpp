@@ -1,13 +1,15 @@
 // Any bytes as a compiled process: the decoder accepts or refuses them with a
 // message; what it accepts runs on a small world (as the response table and
 // as process 1, which it may call) without reading past anything and without
-// hanging: the instruction budget stops endless loops.
+// hanging: the instruction budget stops endless loops. The check before play
+// looks at it first.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "adventure.h"
+#include "check.h"
 #include "game.h"
 #include "runtime_fuzz_world.h"
 
@@ -26,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto copy = std::make_unique<rt::Process>(*p);
   db.processes[0] = std::move(p);
   db.processes[1] = std::move(copy);
+  (void)rt::CheckDatabase(db);  // the check before play takes whatever the decoder accepts
   rt::Game g(&db, "");
   g.SetHeadless(true);
   g.SetStuckLimit(20000);

@@ -1,9 +1,13 @@
 // The diagnostics mode's status row: after every order, what the runtime
 // understood and which entry of the response table answered.
+#include <algorithm>
+
 #include "game.h"
 #include "pc/machine.h"
 
 namespace rt {
+
+constexpr size_t kShownFlags = 4;
 
 std::string Game::StatusRow() const {
   auto word = [&](const std::vector<Word>& list, uint8_t code) {
@@ -11,11 +15,24 @@ std::string Game::StatusRow() const {
   };
   const int turns = st_.flags[kFlagTurns] | st_.flags[kFlagTurns + 1] << 8;
   std::string row = "T" + std::to_string(turns) + " L" + std::to_string(st_.flags[kFlagLocation]);
-  if (!have_order_) return row + " | sin orden";
-  row += " | V " + word(db_->verbs, order_.verb) + " N " + word(db_->nouns, order_.noun) + " P " +
-         word(db_->preps, order_.prep) + " N2 " + word(db_->nouns, order_.noun2) + " | ";
-  row += answered_entry_ >= 0 ? "R.XMP entrada " + std::to_string(answered_entry_) : Cp("ninguna entrada");
+  if (!have_order_) {
+    row += " | sin orden";
+  } else {
+    row += " | V " + word(db_->verbs, order_.verb) + " N " + word(db_->nouns, order_.noun) + " P " +
+           word(db_->preps, order_.prep) + " N2 " + word(db_->nouns, order_.noun2) + " | ";
+    row += answered_entry_ >= 0 ? "R.XMP entrada " + std::to_string(answered_entry_) : Cp("ninguna entrada");
+  }
+  for (size_t i = 0; i < shown_flags_.size(); ++i)
+    row += (i ? " F" : " | F") + std::to_string(shown_flags_[i]) + "=" + std::to_string(st_.flags[shown_flags_[i]]);
   return row;
+}
+
+// The row has room for a few: the oldest shown gives way.
+void Game::ShowFlag(uint8_t flag) {
+  if (!diagnostics_) return;
+  std::erase(shown_flags_, flag);
+  shown_flags_.push_back(flag);
+  if (shown_flags_.size() > kShownFlags) shown_flags_.erase(shown_flags_.begin());
 }
 
 void Game::DrawStatus() {

@@ -707,7 +707,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 264: Exits(); break;
       case 265: CHECK(loc_ok(in, fa)); st_.location_lit[fa] = fb != 0; Sync(); break;
       case 266: media_.trace = fa != 0; break;
-      case 267: break;  // showflag: the diagnostics line is not on screen in this mode
+      case 267: ShowFlag(fa); break;
       case 268: break;  // stop: only the step-by-step mode stops
       case 269: f[fa] = kVersion; break;
       case 270: set_word(fb, word(fa)); break;

@@ -183,6 +183,7 @@ class Game {
   bool CanShowGraphics() const;
   void LoadGame();
   void DrawStatus();
+  void ShowFlag(uint8_t flag);
 
   const Database* db_;
   std::string save_dir_;
@@ -222,6 +223,7 @@ class Game {
   Order order_;
   int answered_entry_ = -1;  // entry of the response table that ended with done
   std::vector<std::string> status_log_;
+  std::vector<uint8_t> shown_flags_;  // by showflag, newest last
 };
 
 }  // namespace rt

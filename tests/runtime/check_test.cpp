@@ -213,4 +213,15 @@ TEST_F(DiagnoseTest, StatusRowForOrders) {
     EXPECT_EQ(pc_utf8(g.status_log()[i]), want[i]) << log;
 }
 
+// showflag puts a flag's value on the status row; the row keeps the four
+// flags shown last.
+TEST_F(DiagnoseTest, ShowflagOnTheStatusRow) {
+  AddProcess(200, "let 100 5\nshowflag 100\nshowflag 101\nshowflag 102\nshowflag 103\nshowflag 104\nshowflag 101\nlet 101 7");
+  rt::Game& g = Ready();
+  g.SetDiagnostics(true);
+  EXPECT_EQ(pc_utf8(g.StatusRow()), "T0 L0 | sin orden");
+  g.RunProcess(200);
+  EXPECT_EQ(pc_utf8(g.StatusRow()), "T0 L0 | sin orden | F102=0 F103=0 F104=0 F101=7");
+}
+
 }  // namespace
