@@ -87,6 +87,7 @@ void Stream::Produce(int16_t* out, size_t n) {
   if (chip) chip->Render(out, n);
   else std::fill(out, out + n, int16_t{0});
   speaker.Mix(out, n);
+  dsp.Mix(out, n);
 }
 
 void Stream::RenderTo(uint64_t now_us) {
@@ -167,6 +168,7 @@ void Stream::Start(Sink s, std::string_view wav_path) {
   Shut();
   if (chip) chip->Reset();
   speaker = Speaker{};
+  dsp = Dsp{};
   clock_last = g_clock();
   clock_elapsed = 0;
   bus_us = 0;
@@ -285,6 +287,33 @@ void SpeakerOff() {
   if (!s.open) return;
   s.RenderTo(s.Tick());
   s.speaker.on = false;
+}
+
+bool DspPlay(const uint8_t* samples, size_t n, int rate_hz) {
+  Stream& s = TheStream();
+  std::lock_guard<std::mutex> lock(s.mu);
+  s.EnsureOpen();
+  s.RenderTo(s.Tick());
+  s.dsp.samples.assign(samples, samples + n);
+  s.dsp.pos = 0;
+  s.dsp.rate = static_cast<uint32_t>(std::clamp(rate_hz, 1, kSampleRate));
+  return s.sink != Sink::kNone;
+}
+
+void DspStop() {
+  Stream& s = TheStream();
+  std::lock_guard<std::mutex> lock(s.mu);
+  if (!s.open) return;
+  s.RenderTo(s.Tick());
+  s.dsp = Dsp{};
+}
+
+bool DspPlaying() {
+  Stream& s = TheStream();
+  std::lock_guard<std::mutex> lock(s.mu);
+  if (!s.open) return false;
+  s.RenderTo(std::max(s.bus_us, s.ClockNow()));
+  return s.dsp.Playing();
 }
 
 }  // namespace pc::audio

@@ -31,6 +31,7 @@ struct Stream {
   Sink sink = Sink::kNone;
   std::unique_ptr<Generator> chip;  // null until a program touches the chip
   Speaker speaker;
+  Dsp dsp;
   uint64_t clock_last = 0;     // the clock's last reading
   uint64_t clock_elapsed = 0;  // its forward movement since the stream opened
   uint64_t bus_us = 0;    // the chip's time: never behind the clock

@@ -18,4 +18,11 @@ void Speaker::Mix(int16_t* out, size_t n) {
   }
 }
 
+void Dsp::Mix(int16_t* out, size_t n) {
+  for (size_t i = 0; i < n && Playing(); ++i, pos += rate) {
+    int v = out[i] + ((samples[pos / kSampleRate] - 128) << kShift);
+    out[i] = static_cast<int16_t>(std::clamp(v, -32768, 32767));
+  }
+}
+
 }  // namespace pc::audio

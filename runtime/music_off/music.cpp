@@ -4,6 +4,8 @@
 
 namespace rt {
 
+void UseMachineClockForSound() {}  // the stream keeps real time
+
 void Game::MusicCommand(int n) {
   media_.music = static_cast<uint16_t>(n);
   media_.music_playing = media_.sounds_on;

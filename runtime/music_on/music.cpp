@@ -67,6 +67,12 @@ std::string LoadInstruments() {
 
 }  // namespace
 
+void UseMachineClockForSound() {
+  static bool set = false;
+  if (!set) pc::audio::SetClock(SongClockUs);
+  set = true;
+}
+
 void Game::MusicCommand(int n) {
   media_.music = static_cast<uint16_t>(n);
   media_.music_playing = false;
@@ -93,9 +99,7 @@ void Game::MusicCommand(int n) {
     MediaNote(name + ": " + why);
     return;
   }
-  static bool clock_set = false;
-  if (!clock_set) pc::audio::SetClock(SongClockUs);
-  clock_set = true;
+  UseMachineClockForSound();
   g_base_us = SongClockUs();
   g_ticks = 0;
   g_length = music::SongLengthTicks(g_player);

@@ -395,7 +395,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 123: DisplayCommand(fa != 0, 0, 0); break;
       case 124: MusicCommand(a); break;
       case 125: StopMusic(); break;
-      case 126: media_.sound = a; break;
+      case 126: SoundCommand(a); break;
       case 127: FontCommand(fa); break;
       case 128: media_.anim = a; break;
       case 129: ModeCommand(fa); break;
@@ -465,7 +465,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 172: screen_.Scroll(fa == 0 ? 1 : fa); break;
       case 173: media_.cursor = fa != 0; break;
       case 174: if (!headless_ && !walk_) gfx_.Fade(screen_, fa); break;  // the text screen has no palette to fade
-      case 175: media_.sound = 0; break;
+      case 175: StopSound(); break;
       case 176: media_.volume = fa; break;
       case 177: media_.tempo = a; break;
       case 178: st_.indicators = static_cast<uint16_t>(st_.indicators | 1u << (a & 15)); break;
@@ -699,7 +699,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 256: ReadOrderLine(); WAITED(); if (stop_ != Stop::kNone) return leave(false); break;
       case 257: speed_ms_ = fa; break;
       case 258: break;  // flash: the text screen has nothing to flash
-      case 259: media_.sounds_on = fa != 0; if (!media_.sounds_on) StopMusic(); break;
+      case 259: media_.sounds_on = fa != 0; if (!media_.sounds_on) { StopMusic(); StopSound(); } break;
       case 260: for (int i = 0; i < fb; ++i) Print(std::string(1, static_cast<char>(fa))); break;
       case 261: screen_.ClrEol(); break;
       case 262: screen_.Home(); break;

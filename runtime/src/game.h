@@ -69,6 +69,10 @@ struct Media {
   std::vector<std::string> notes;
 };
 
+// The sound's clock follows the machine's ticks (virtual under the rig), so
+// what is heard keeps its timing in a WAV.
+void UseMachineClockForSound();
+
 enum class Stop { kNone, kEnd, kRestart, kExit, kError };
 
 // Where orders come from besides the keyboard.
@@ -179,6 +183,9 @@ class Game {
   bool MusicPlaying();
   void LoopMusic(bool on);
   void WaitMusic();
+  // sound.cpp
+  void SoundCommand(int n);
+  void StopSound();
   void EnterGraphicsCells();
   bool CanShowGraphics() const;
   void LoadGame();

@@ -72,4 +72,39 @@ TEST_F(MusicOnRig, ASongPlaysAtItsPitch) {
   EXPECT_LT(Rms(wav.samples, late, late + 2000), 100);
 }
 
+// An SFX square wave of 500 Hz (10000 samples a second, 0.2 s) is heard at
+// its pitch for its length.
+TEST_F(MusicOnRig, ASoundEffectPlaysAtItsRate) {
+  AddProcess(3, "sound 2");
+  Compile();
+  std::string sfx = "SFX File - VX Soft.\r\n\x1a";
+  sfx += std::string("\0\0", 2);
+  sfx += std::string{static_cast<char>(2000 & 0xFF), static_cast<char>(2000 >> 8), static_cast<char>(156)};
+  for (int i = 0; i < 2000; ++i) sfx += static_cast<char>(i % 20 < 10 ? 0xC0 : 0x40);
+  WriteRaw("ADV/2.SFX", sfx);
+  std::string wav_path = (fs::current_path() / "out.wav").string();
+  setenv("KIT_AUDIO", ("wav:" + wav_path).c_str(), 1);
+  pc::rig::Rig rig;
+  ASSERT_TRUE(rig.Launch("tester", {}, (fs::current_path() / "ADV").string()));
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Key("Enter");
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Text("ayuda");
+  rig.Key("Enter");
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.AdvanceTicks(60);  // past the WAV's first flush
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Kill();
+  Wav wav;
+  ASSERT_TRUE(ParseWav(ReadRaw(wav_path), &wav));
+  size_t a0 = 0;
+  while (a0 < wav.samples.size() && std::abs(wav.samples[a0]) < 200) ++a0;
+  ASSERT_LT(a0, wav.samples.size());
+  size_t len = static_cast<size_t>(0.2 * kRate);
+  EXPECT_NEAR(MeasureHz(wav.samples, a0 + 100, a0 + len - 100, kRate), 500, 2);
+  EXPECT_GT(Rms(wav.samples, a0 + 100, a0 + len - 100), 1000);
+  ASSERT_LT(a0 + len + 3000, wav.samples.size());
+  EXPECT_LT(Rms(wav.samples, a0 + len + 500, a0 + len + 3000), 100);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 //   "none"          nothing
 // A program that never touches the chip or the speaker never opens it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -40,5 +41,12 @@ std::vector<int16_t> TakeMemory();
 // no audio: the machine then rings the terminal bell instead.
 bool SpeakerOn(int hz);
 void SpeakerOff();
+
+// The Sound Blaster's DSP: 8-bit unsigned mono samples played from now at
+// `rate_hz` (1000000 / (256 - time constant)), replacing any still playing.
+// False when there is no audio.
+bool DspPlay(const uint8_t* samples, size_t n, int rate_hz);
+void DspStop();
+bool DspPlaying();
 
 }  // namespace pc::audio
