@@ -7,7 +7,12 @@
 
 namespace rt {
 
-void Game::MediaNote(std::string why) { media_.notes.push_back(std::move(why)); }
+// Each once: a process that asks every turn for a missing file must not
+// grow the list for ever.
+void Game::MediaNote(std::string why) {
+  if (std::find(media_.notes.begin(), media_.notes.end(), why) == media_.notes.end())
+    media_.notes.push_back(std::move(why));
+}
 
 // Graphics only where a player looks: never in scripts or walkthroughs,
 // whose transcript is the text screen.

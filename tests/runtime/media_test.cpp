@@ -94,6 +94,25 @@ TEST(PictureReaders, DamagedPicturesAreRefusedWithAReason) {
   }
 }
 
+class MediaNotes : public RuntimeTest {};
+
+// Missing or damaged media are noted once each, and the game goes on.
+TEST_F(MediaNotes, EachMissingFileIsNotedOnce) {
+  constexpr int kFirst = 100;
+  AddProcess(kFirst, "picture 5\ndisplay 1\nfont 3\nsound 4\nlet 100 9");
+  rt::Game& g = Ready();
+  g.RunProcess(kFirst);
+  g.RunProcess(kFirst);
+  EXPECT_EQ(g.error(), "");
+  EXPECT_EQ(g.state().flags[100], 9);
+  const std::vector<std::string>& n = g.media().notes;
+  ASSERT_EQ(n.size(), 4u) << ::testing::PrintToString(n);
+  EXPECT_NE(n[0].find("5.TWK"), std::string::npos);
+  EXPECT_NE(n[1].find("no hay dibujo"), std::string::npos);
+  EXPECT_NE(n[2].find("3.FNT"), std::string::npos);
+  EXPECT_NE(n[3].find("4.SFX"), std::string::npos);
+}
+
 class GraphicsOnRig : public RuntimeTest {};
 
 // The picture at the top left with its palette, and "7" in the adventure's
