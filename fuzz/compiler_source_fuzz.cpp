@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "dbfiles.h"
 #include "source.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+void Check(const uint8_t* data, size_t size) {
   vxk::SourceReader reader;
   reader.OpenBytes(std::string_view(reinterpret_cast<const char*>(data), size));
   std::string line;
@@ -39,5 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!b.empty()) __builtin_trap();
   }
   if (fast.line() != slow.line()) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  try {
+    Check(data, size);
+  } catch (const vxk::IoError&) {
+    // A UTF-8 source with a character outside code page 850 ends the reading
+    // there, told as a read error: the readers' one way out.
+  }
   return 0;
 }
