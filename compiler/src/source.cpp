@@ -161,8 +161,9 @@ bool SourceReader::Fill() {
   if (got == 0) return FillFromMemory();
   len_ = got;
   pos_ = 0;
+  // A UTF-8 text converted may hold nothing (a file of a byte order mark).
   if (!decided_) DecideEncoding();
-  return true;
+  return len_ > 0;
 }
 
 // What is left in memory_ into the block; at its end a character with no

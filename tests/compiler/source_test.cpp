@@ -87,6 +87,12 @@ TEST(SourceReader, EndOfTextAsTheCompilerTestsIt) {
   r.OpenBytes("x\r\n\x1A\x1A");
   EXPECT_TRUE(r.ReadLine(&line));
   EXPECT_TRUE(r.AtEnd());
+
+  // A UTF-8 file that is only its byte order mark holds no line at all.
+  r.OpenBytes("\xEF\xBB\xBF");
+  EXPECT_TRUE(r.AtEnd());
+  EXPECT_FALSE(r.ReadPhysicalLine(&line));
+  EXPECT_EQ(r.line(), 0);
 }
 
 TEST(SourceReader, PhysicalLinesAreTakenUnchanged) {
