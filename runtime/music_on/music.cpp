@@ -92,7 +92,7 @@ void Game::MusicCommand(int n) {
   music::Player fresh;
   g_player = fresh;
   if (!music::ReadSbm(bytes, &g_player)) {
-    MediaNote(name + ": canci\xA2n da\xA4ada");
+    MediaNote(name + ": canci\xA2n da\xA4" "ada");
     return;
   }
   if (std::string why = LoadInstruments(); !why.empty()) {
