@@ -397,7 +397,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 125: StopMusic(); break;
       case 126: SoundCommand(a); break;
       case 127: FontCommand(fa); break;
-      case 128: media_.anim = a; break;
+      case 128: AnimCommand(a); break;
       case 129: ModeCommand(fa); break;
       case 130: f[fa] = static_cast<uint8_t>(WaitKey()); f[kFlagKey] = f[fa]; WAITED(); break;
       case 131: {

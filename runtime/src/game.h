@@ -175,6 +175,7 @@ class Game {
   void DisplayCommand(bool on, int x, int y);
   void FontCommand(int n);
   void ModeCommand(int m);
+  void AnimCommand(int n);
   void MediaNote(std::string why);
   void PresentGraphics();
   // music.cpp

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "game_font.h"
 #include "pictures.h"
@@ -33,6 +34,11 @@ class Graphics {
     y_ = y;
   }
   bool shown() const { return shown_; }
+  // An animation's last frame stays on the screen as its picture.
+  void Keep(Picture p) {
+    picture_ = std::move(p);
+    Show(true);
+  }
   // `font n`: ADV\<n>.FNT, 8 rows high; "" or why not.
   std::string LoadFont(int n);
 

@@ -1,8 +1,11 @@
-// Media commands: pictures, fonts and the screen mode.
+// Media commands: pictures, animations, fonts and the screen mode.
 #include <algorithm>
+#include <memory>
 #include <utility>
 
+#include "fli.h"
 #include "game.h"
+#include "pc/dos.h"
 #include "pc/machine.h"
 
 namespace rt {
@@ -62,6 +65,44 @@ void Game::ModeCommand(int m) {
   }
   int w = m == 1 || m == 2 ? 640 : 320, h = m == 1 ? 400 : m == 2 ? 480 : 200;
   screen_.Setup(db_->windows, w, h, true);
+}
+
+// Played through on a screen that can show it, else only read, so that a
+// damaged file is noted in the diagnostics all the same.
+void Game::AnimCommand(int n) {
+  media_.anim = static_cast<uint16_t>(n);
+  const std::string name = std::to_string(n) + ".FLI";
+  std::vector<uint8_t> bytes;
+  if (pc::dos::ReadFile(name, &bytes) != pc::dos::kOk) {
+    MediaNote("no se encuentra la animaci\xA2n " + name);
+    return;
+  }
+  FliHeader head;
+  if (std::string why = ReadFliHeader(bytes.data(), bytes.size(), &head); !why.empty()) {
+    MediaNote(name + ": " + why);
+    return;
+  }
+  bool show = CanShowGraphics() && (gfx_.active() || (gfx_.Enter() && (EnterGraphicsCells(), true)));
+  auto screen = std::make_unique<FliScreen>();
+  int frames = 0;
+  std::string why = PlayFli(bytes.data(), bytes.size(), screen.get(), [&](const FliScreen& s, int) {
+    ++frames;
+    if (!show) return;
+    for (int i = 0; i < 256; ++i)
+      pc::SetDac(static_cast<uint8_t>(i), s.palette[i * 3], s.palette[i * 3 + 1], s.palette[i * 3 + 2]);
+    std::copy(s.pixels.begin(), s.pixels.end(), pc::FrameBuffer());
+    pc::Delay(FliFrameMs(head));
+  });
+  if (!why.empty()) MediaNote(name + ": " + why);
+  if (show && frames > 0) {
+    Picture last;
+    last.width = kFliWidth;
+    last.height = kFliHeight;
+    last.pixels.assign(screen->pixels.begin(), screen->pixels.end());
+    last.palette = screen->palette;
+    gfx_.Keep(std::move(last));
+    gfx_.Present(screen_);
+  }
 }
 
 void Game::PresentGraphics() {
