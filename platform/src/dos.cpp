@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <set>
 
 #include "dos_attributes.h"
 #include "dos_internal.h"
@@ -384,6 +386,18 @@ int ReadFile(std::string_view name, std::vector<uint8_t>* bytes, size_t limit) {
   return kOk;
 }
 
+namespace {
+constexpr int kScratchAttempts = 1000;
+// Scratch names held by this process's staged files, never taken as stale.
+std::mutex g_scratch_mutex;
+std::set<std::string> g_live_scratch;
+
+void ForgetScratch(const std::string& scratch) {
+  std::lock_guard lock(g_scratch_mutex);
+  g_live_scratch.erase(scratch);
+}
+}  // namespace
+
 int StagedFile::Create(std::string_view target) {
   Abandon();
   std::string path;
@@ -396,11 +410,22 @@ int StagedFile::Create(std::string_view target) {
     mode_ = static_cast<int>(st.st_mode & 07777);
   }
   if (!DirectoryWritable(ParentOf(path))) return Note(target, kAccessDenied, "acceso denegado");
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string scratch = path + ".~new" + (attempt ? std::to_string(attempt) : "");
+  for (int attempt = 0; attempt < kScratchAttempts; ++attempt) {
+    // A run that was killed leaves its scratch behind and only the pid can
+    // tell such a leftover from a live run's, so names after the first carry
+    // ours: one of them that exists and is not held by this process was left
+    // by a dead run that had our pid, and is taken over.
+    std::string scratch = attempt ? path + ".~new-" + std::to_string(getpid()) + "-" +
+                                        std::to_string(attempt)
+                                  : path + ".~new";
+    std::lock_guard lock(g_scratch_mutex);
+    if (g_live_scratch.contains(scratch)) continue;
     int fd = ::open(scratch.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST && attempt > 0 && unlink(scratch.c_str()) == 0)
+      fd = ::open(scratch.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return NoteErrno(target, FromErrno(errno, kAccessDenied), errno);
+    g_live_scratch.insert(scratch);
     file_.name_ = std::string(target);
     file_.fd_ = fd;
     file_.pos_ = 0;
@@ -409,7 +434,7 @@ int StagedFile::Create(std::string_view target) {
     scratch_path_ = scratch;
     return kOk;
   }
-  return kAccessDenied;
+  return Note(target, kAccessDenied, "no queda nombre para el fichero temporal");
 }
 
 int StagedFile::CloseData() {
@@ -446,6 +471,7 @@ int StagedFile::Commit(Sync sync) {
     Abandon();
     return err;
   }
+  ForgetScratch(scratch_path_);
   scratch_path_.clear();
   NoteAdded(target_path_, false);
   if (sync == Sync::kLater) return kOk;
@@ -463,6 +489,7 @@ void StagedFile::Abandon() {
   if (scratch_path_.empty()) return;
   if (file_.is_open()) file_.Close();
   unlink(scratch_path_.c_str());
+  ForgetScratch(scratch_path_);
   scratch_path_.clear();
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "pc/textfile.h"
 #include "test_dir.h"
@@ -376,6 +377,51 @@ TEST_F(DosTest, StagedFileReplacesOnlyWhenComplete) {
   EXPECT_EQ(out.Create("OUT.TWK"), kAccessDenied);
   EXPECT_EQ(out.Create("NODIR\\OUT.TWK"), kPathNotFound);
   EXPECT_EQ(out.Create("ADV"), kAccessDenied);
+}
+
+// Scratch files a killed run left beside the target: the old fixed names, and
+// names with this process's pid as a dead run that had it would leave them.
+TEST_F(DosTest, StagedFileIsNotBlockedByScratchOfDeadRuns) {
+  struct Case {
+    int stale;
+    bool own_pid;
+  };
+  for (Case c : {Case{0, false}, Case{1, false}, Case{150, false}, Case{1, true}, Case{150, true}}) {
+    SCOPED_TRACE(std::to_string(c.stale) + (c.own_pid ? " with our pid" : ""));
+    fs::remove_all("stale");
+    fs::create_directory("stale");
+    WriteRaw("stale/T.DAT", "old");
+    std::set<std::string> left;
+    for (int i = 0; i < c.stale; ++i) {
+      std::string name = "T.DAT.~new";
+      if (i > 0) name += c.own_pid ? "-" + std::to_string(getpid()) + "-" + std::to_string(i)
+                                   : std::to_string(i);
+      WriteRaw("stale/" + name, "dead");
+      left.insert(name);
+    }
+    ASSERT_EQ(ReplaceFile("STALE\\T.DAT", "new", 3), kOk);
+    EXPECT_EQ(ReadRaw("stale/T.DAT"), "new");
+    for (const auto& e : fs::directory_iterator("stale")) {
+      std::string name = e.path().filename().string();
+      if (name != "T.DAT") {
+        EXPECT_TRUE(left.contains(name)) << name << " is a new scratch";
+      }
+    }
+  }
+}
+
+TEST_F(DosTest, StagedFilesOfOneTargetInOneRunKeepTheirOwnScratch) {
+  WriteRaw("T.DAT.~new", "dead");  // sends both to the names with the pid
+  StagedFile first, second;
+  ASSERT_EQ(first.Create("T.DAT"), kOk);
+  ASSERT_EQ(first.file().Write("first"), kOk);
+  ASSERT_EQ(first.CloseData(), kOk);
+  ASSERT_EQ(second.Create("T.DAT"), kOk);
+  ASSERT_EQ(second.file().Write("second"), kOk);
+  ASSERT_EQ(second.Commit(), kOk);
+  EXPECT_EQ(ReadRaw("T.DAT"), "second");
+  ASSERT_EQ(first.Commit(), kOk);
+  EXPECT_EQ(ReadRaw("T.DAT"), "first");
 }
 
 std::string PathOfFd(int fd) {
