@@ -112,6 +112,19 @@ std::vector<uint8_t> SndBytes(const Song& song) {
   return std::move(w.bytes());
 }
 
+std::vector<SndRecord> ReadSndRecords(const std::vector<uint8_t>& bytes) {
+  std::vector<SndRecord> records;
+  records.reserve(bytes.size() / 4);
+  pc::ByteReader r(bytes);
+  while (r.remaining() >= 4) {
+    SndRecord rec;
+    rec.duration = r.U16();
+    rec.frequency = r.U16();
+    records.push_back(rec);
+  }
+  return records;
+}
+
 // The whole file is made in memory and then replaces the old one, so a
 // failed write never leaves a half-written music file.
 int WriteSbmFile(const Song& song, std::string_view name) {

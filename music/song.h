@@ -52,6 +52,14 @@ inline void WriteSndRecord(pc::ByteWriter& out, uint16_t duration, uint16_t freq
   out.U16(frequency);
 }
 
+struct SndRecord {
+  uint16_t duration = 0;
+  uint16_t frequency = 0;
+};
+// The records of SND bytes, as PLAY.EXE plays them: a last record cut short
+// is not played.
+std::vector<SndRecord> ReadSndRecords(const std::vector<uint8_t>& bytes);
+
 struct Cell {
   uint8_t octave = kNoteEmpty;
   uint8_t note = kNoteEmpty;

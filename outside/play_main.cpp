@@ -9,10 +9,10 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/out.h"
+#include "song.h"
 
 namespace {
 
-constexpr uint16_t kSilence = 65535;
 constexpr double kUnitsPerTick = 100;
 
 // The sound's clock is the song's own time: each record starts exactly
@@ -32,13 +32,12 @@ int Play(const std::vector<std::string>& words) {
     return err;
   }
   pc::audio::SetClock(PlayClockUs);
-  pc::ByteReader r(bytes);
   double due_ms = 0;
   int waited_ms = 0;
-  while (r.remaining() >= 4) {
-    uint16_t duration = r.U16();
-    uint16_t hz = r.U16();
-    if (hz == kSilence || hz == 0) {
+  for (const music::SndRecord& rec : music::ReadSndRecords(bytes)) {
+    uint16_t duration = rec.duration;
+    uint16_t hz = rec.frequency;
+    if (hz == music::kSndSilence || hz == music::kSndRest) {
       pc::audio::SpeakerOff();
       pc::NoSound();
     } else if (!pc::audio::SpeakerOn(hz)) {

@@ -277,6 +277,25 @@ TEST(EventStream, PagesWithoutPatternAreEmpty) {
   EXPECT_EQ(Stream(song, 1, 0, 2, RecordKind::kSbm), Records({{19200, Sbm(4, 1)}}));
 }
 
+TEST(SndRead, WholeRecordsInOrderWithoutACutTail) {
+  Bytes two = Records({{6400, 880}, {0xFFFF, kSndSilence}});
+  struct Case {
+    Bytes bytes;
+    size_t records;
+  } cases[] = {
+      {{}, 0}, {{0x64}, 0}, {Bytes(two.begin(), two.begin() + 3), 0}, {Bytes(two.begin(), two.begin() + 7), 1},
+      {two, 2}, {Concat(two, {1, 2, 3}), 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<SndRecord> got = ReadSndRecords(c.bytes);
+    ASSERT_EQ(got.size(), c.records) << c.bytes.size() << " bytes";
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].duration, i == 0 ? 6400 : 0xFFFF);
+      EXPECT_EQ(got[i].frequency, i == 0 ? 880 : kSndSilence);
+    }
+  }
+}
+
 TEST(SndFrequency, TableTimesOctave) {
   struct Case {
     Cell cell;

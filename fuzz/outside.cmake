@@ -1,0 +1,5 @@
+if(TARGET play)
+  kit_fuzz(fuzz_play_snd ${CMAKE_CURRENT_LIST_DIR}/play_snd_fuzz.cpp)
+  target_link_libraries(fuzz_play_snd PRIVATE music)
+endif()
+kit_fuzz_seeds(play_snd)
