@@ -278,7 +278,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 73: CHECK(obj_ok(in, fb)); st_.object_location[fb] = f[fa]; Sync(); break;
       case 74: f[fa] = fb == 0 ? 0 : static_cast<uint8_t>(1 + Rng()() % fb); break;
       case 75: Msg(db_->messages, a, "mensaje"); break;
-      case 76: { int s = slot(in, a); CHECK(s >= 0); media_.icons[s] = b; media_.icon_loaded[s] = true; break; }
+      case 76: { int s = slot(in, a); CHECK(s >= 0); LoadIconCommand(s, b); break; }
       case 77: Msg(db_->messages, a, "mensaje"); screen_.NewLine(); break;
       case 78: screen_.NewLine(); break;
       case 79: PrintNumber(f[fa]); break;
@@ -523,8 +523,8 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
         for (const Exit& e : st_.exits[fa]) if (e.direction == fb) { f[fc] = e.destination; break; }
         break;
       }
-      case 199: { int s = slot(in, a); CHECK(s >= 0); break; }  // drawicon: nothing drawn on text
-      case 200: { int s = slot(in, a); CHECK(s >= 0); media_.icon_loaded[s] = false; break; }
+      case 199: { int s = slot(in, a); CHECK(s >= 0); DrawIconCommand(s, b, c); break; }
+      case 200: { int s = slot(in, a); CHECK(s >= 0); media_.icon_loaded[s] = false; icon_data_[s] = Icon{}; break; }
       case 201: {
         uint8_t dir = f[fa], to = 255;
         if (f[kFlagLocation] < st_.exits.size())

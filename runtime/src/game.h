@@ -176,6 +176,8 @@ class Game {
   void FontCommand(int n);
   void ModeCommand(int m);
   void AnimCommand(int n);
+  void LoadIconCommand(int slot, int n);
+  void DrawIconCommand(int slot, int x, int y);
   void MediaNote(std::string why);
   void PresentGraphics();
   // music.cpp
@@ -201,6 +203,7 @@ class Game {
   Media media_;
   Screen screen_;
   Graphics gfx_;
+  std::array<Icon, kStacks> icon_data_;
   Parser parser_;
   Walkthrough* walk_ = nullptr;
   bool keep_playing_ = false;

@@ -65,6 +65,7 @@ void Graphics::Render(const Screen& screen, uint8_t* frame) const {
       }
     }
   }
+  for (const Placed& p : icons_) DrawIcon(p.icon, p.x, p.y, frame);
   uint8_t rows[8][8];
   for (int r = 0; r < pc::kTextRows; ++r)
     for (int c = 0; c < kGraphicsColumns; ++c) {
@@ -79,6 +80,16 @@ void Graphics::Render(const Screen& screen, uint8_t* frame) const {
           frame[(r * 8 + y) * pc::kFrameWidth + c * 8 + x] = v == 1 ? ink : v == 2 ? 0 : paper;
         }
     }
+}
+
+// A game that draws an icon every turn must not grow the list for ever: an
+// icon at the place of an earlier one of the same size replaces it.
+void Graphics::AddIcon(const Icon& icon, int x, int y) {
+  std::erase_if(icons_, [&](const Placed& p) {
+    return p.x == x && p.y == y && p.icon.width == icon.width && p.icon.height == icon.height;
+  });
+  if (icons_.size() >= 64) icons_.erase(icons_.begin());
+  icons_.push_back({icon, x, y});
 }
 
 void Graphics::Present(const Screen& screen) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "game_font.h"
+#include "icons.h"
 #include "pictures.h"
 #include "screen.h"
 
@@ -28,6 +29,7 @@ class Graphics {
   std::string Load(int n) { return LoadPicture(n, &picture_); }
   bool loaded() const { return picture_.width > 0; }
   void Show(bool on, int x = 0, int y = 0) {
+    icons_.clear();
     shown_ = on && loaded();
     faded_ = false;
     x_ = x;
@@ -51,12 +53,19 @@ class Graphics {
   // stays black until a picture is shown again.
   void Fade(const Screen& screen, int steps);
   const Picture& picture() const { return picture_; }
+  // `drawicon`: stays over the picture until another picture is shown.
+  void AddIcon(const Icon& icon, int x, int y);
 
  private:
   void Glyph(uint8_t code, uint8_t rows[8][8]) const;
   bool active_ = false, shown_ = false, faded_ = false;
   int x_ = 0, y_ = 0;
   Picture picture_;
+  struct Placed {
+    Icon icon;
+    int x, y;
+  };
+  std::vector<Placed> icons_;
   std::optional<fonts::GameFont> font_;
 };
 

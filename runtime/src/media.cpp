@@ -105,6 +105,22 @@ void Game::AnimCommand(int n) {
   }
 }
 
+void Game::LoadIconCommand(int slot, int n) {
+  media_.icons[slot] = static_cast<uint16_t>(n);
+  std::string why = LoadIcon(n, &icon_data_[slot]);
+  media_.icon_loaded[slot] = why.empty();
+  if (!why.empty()) MediaNote(why);
+}
+
+// Over the picture in graphics mode; the text screen has no place for it.
+void Game::DrawIconCommand(int slot, int x, int y) {
+  if (!media_.icon_loaded[slot] || icon_data_[slot].width == 0) {
+    MediaNote("b\xA3" "fer de icono " + std::to_string(slot + 1) + " vac\xA1o");
+    return;
+  }
+  if (gfx_.active()) gfx_.AddIcon(icon_data_[slot], x, y);
+}
+
 void Game::PresentGraphics() {
   if (gfx_.active()) gfx_.Present(screen_);
 }

@@ -302,3 +302,67 @@ TEST_F(FliNotes, MissingAndDamagedAnimationsAreNotedAndTheGameGoesOn) {
   EXPECT_NE(n[0].find("7.FLI"), std::string::npos);
   EXPECT_NE(n[1].find("8.FLI: animaci\xA2n FLI sin la marca"), std::string::npos);
 }
+
+TEST(IconReader, ReadsWhatItWritesAndRefusesTheRest) {
+  rt::Icon icon{3, 2, {1, 2, 3, 4, 5, 6}}, back;
+  Bytes b = rt::IconBytes(icon);
+  ASSERT_EQ(rt::DecodeIcon(b.data(), b.size(), &back), "");
+  EXPECT_EQ(back.width, 3);
+  EXPECT_EQ(back.pixels, icon.pixels);
+  struct Case { const char* name; Bytes file; const char* reason; };
+  Bytes wide = b, tall = b, empty = b;
+  pc::PutU16(&wide[3], 321);
+  pc::PutU16(&tall[5], 201);
+  pc::PutU16(&empty[3], 0);
+  std::vector<Case> cases = {
+      {"short head", Bytes(b.begin(), b.begin() + 6), "incompleto"},
+      {"short pixels", Bytes(b.begin(), b.end() - 1), "incompleto"},
+      {"mark", Bytes{'I', 'C', 'O', 3, 0, 2, 0, 1, 2, 3, 4, 5, 6}, "no es un icono"},
+      {"wide", wide, "medidas"}, {"tall", tall, "medidas"}, {"empty", empty, "medidas"},
+  };
+  for (const Case& c : cases) {
+    std::string why = rt::DecodeIcon(c.file.data(), c.file.size(), &back);
+    EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
+    EXPECT_EQ(back.width, 0) << c.name;
+  }
+}
+
+// The icon over the animation's last frame: colour 0 lets the frame through,
+// and it is clipped at the screen's right edge.
+TEST_F(FliOnRig, IconsAreDrawnOverTheScreen) {
+  AddProcess(3, "anim 1\nloadicon 2 5\ndrawicon 2 316 100\ndrawicon 2 40 120\ncls");
+  Compile();
+  Film m = MakeFilm(1);
+  std::ofstream("ADV/1.FLI", std::ios::binary).write(reinterpret_cast<const char*>(m.file.data()), m.file.size());
+  rt::Icon icon{8, 4, {}};
+  for (int i = 0; i < 32; ++i) icon.pixels.push_back(static_cast<uint8_t>(i % 3 == 0 ? 0 : 100 + i));
+  Bytes b = rt::IconBytes(icon);
+  std::ofstream("ADV/5.ICN", std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+  Screen want = m.want.back();
+  for (int px : {316, 40})
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x) {
+        uint8_t v = icon.pixels[y * 8 + x];
+        int fx = px + x, fy = (px == 316 ? 100 : 120) + y;
+        if (v != 0 && fx < kW) want[fy * kW + fx] = v;
+      }
+
+  pc::rig::Rig rig;
+  ASSERT_TRUE(rig.Launch("tester", {}, (fs::current_path() / "ADV").string()));
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Key("Enter");
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Text("ayuda");
+  rig.Key("Enter");
+  ASSERT_TRUE(rig.WaitIdle());
+  const uint8_t* frame = rig.FrameBuffer();
+  for (int y = 96; y < 128; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (frame[y * kW + x] != want[y * kW + x])
+        ASSERT_NE(rig.CharAt(x / 8 + 1, y / 8 + 1), ' ') << x << "," << y << "\n" << rig.Dump();
+  int icon_pixels = 0;
+  for (int y = 100; y < 124; ++y)
+    for (int x = 0; x < kW; ++x) icon_pixels += frame[y * kW + x] >= 100 && frame[y * kW + x] < 132;
+  EXPECT_GT(icon_pixels, 0);  // the rows compared were not all covered by text
+  rig.Kill();
+}
