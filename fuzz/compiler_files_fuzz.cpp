@@ -35,11 +35,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vxk::SourceReader disk(block), memory;
   if (disk.Open("1.VXR") != 0) abort();
   memory.OpenBytes(text);
+  // A UTF-8 character outside code page 850 ends both readings with the
+  // same told error at the same line.
+  auto read = [](vxk::SourceReader* r, std::string* line, bool* told) {
+    try {
+      return r->ReadLine(line);
+    } catch (const vxk::IoError&) {
+      *told = true;
+      line->clear();
+      return false;
+    }
+  };
   std::string a, b;
+  bool told_a = false, told_b = false;
   for (;;) {
-    bool got_a = disk.ReadLine(&a);
-    bool got_b = memory.ReadLine(&b);
-    if (got_a != got_b || a != b || disk.line() != memory.line()) abort();
+    bool got_a = read(&disk, &a, &told_a);
+    bool got_b = read(&memory, &b, &told_b);
+    if (got_a != got_b || a != b || told_a != told_b || disk.line() != memory.line()) abort();
     if (!got_a) break;
   }
   int64_t count = -1;
