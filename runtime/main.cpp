@@ -67,13 +67,17 @@ int main(int argc, char** argv) {
   std::string walk_name;
   bool script = false;
   bool diagnostics = false;
+  bool stepper = false;
   for (const std::string& w : words) {
     std::string up = pc::cp850::DosUpper(w);
     if (up == "QTW") {
       diagnostics = true;
       continue;
     }
-    if (up == "WTQ") continue;  // step by step plays as the normal mode for now
+    if (up == "WTQ") {
+      stepper = true;
+      continue;
+    }
     if (up == "/S" || up == "-S") {
       script = true;
       continue;
@@ -147,6 +151,7 @@ int main(int argc, char** argv) {
   rt::Game game(&db, save_dir);
   game.SetHeadless(script);
   game.SetDiagnostics(diagnostics);
+  game.SetStepper(stepper);
   if (!walk_name.empty()) game.UseWalkthrough(&walk, !script);
   int status = game.Play();
   if (script) {

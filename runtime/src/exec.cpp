@@ -108,8 +108,14 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
 #define CALLED() (left = room())
 #define leave(r) (SYNC(), in_macro ? (void)(f[kFlagMacro] = macro_saved) : (void)0, (r))
 #define jump() (pc = static_cast<uint32_t>(in.target))
+  bool entry_start = code[pc_start].entry < p.entries.size() && p.entries[code[pc_start].entry].first == pc_start;
   for (;;) {
     const Instr& in = code[pc];
+    if (stepper_) [[unlikely]] {
+      SYNC();
+      if (StepAt(p, in, entry_start)) WAITED();
+      entry_start = false;
+    }
     if (++n > left) {
       SYNC();
       Fail(p, in, "la aventura no ha pedido nada al jugador en " + std::to_string(stuck_limit_) +
@@ -706,9 +712,12 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 263: CHECK(obj_ok(in, fa)); Msg(db_->object_texts, fa, rt::Cp("descripción del objeto")); break;
       case 264: Exits(); break;
       case 265: CHECK(loc_ok(in, fa)); st_.location_lit[fa] = fb != 0; Sync(); break;
-      case 266: media_.trace = fa != 0; break;
+      case 266:
+        media_.trace = fa != 0;
+        if (stepper_) step_mode_ = fa ? StepMode::kStep : StepMode::kRun;
+        break;
       case 267: ShowFlag(fa); break;
-      case 268: break;  // stop: only the step-by-step mode stops
+      case 268: break;  // stop: the stepper halts before it (StepAt)
       case 269: f[fa] = kVersion; break;
       case 270: set_word(fb, word(fa)); break;
       case 271: set_word(fa, 0); break;

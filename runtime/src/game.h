@@ -108,6 +108,8 @@ class Game {
   void SetDiagnostics(bool on) { diagnostics_ = on; }
   std::string StatusRow() const;
   const std::vector<std::string>& status_log() const { return status_log_; }
+  // Step-by-step mode: the game halts before instructions (see src/stepper.cpp).
+  void SetStepper(bool on) { stepper_ = on; }
 
   // For tests and the benchmark: run one process as the turn loop would.
   void Reset();
@@ -194,6 +196,11 @@ class Game {
   void LoadGame();
   void DrawStatus();
   void ShowFlag(uint8_t flag);
+  // stepper.cpp
+  enum class StepMode { kStep, kOver, kEntry, kRun };
+  bool StepAt(const Process& p, const Instr& in, bool entry_start);
+  std::string InstrText(const Process& p, const Instr& in) const;
+  void DrawStepPanel(const Process& p, const Instr& in);
 
   const Database* db_;
   std::string save_dir_;
@@ -235,6 +242,11 @@ class Game {
   int answered_entry_ = -1;  // entry of the response table that ended with done
   std::vector<std::string> status_log_;
   std::vector<uint8_t> shown_flags_;  // by showflag, newest last
+  bool stepper_ = false;
+  StepMode step_mode_ = StepMode::kStep;
+  int step_depth_ = 0;  // step over: halt again at this depth or less
+  int flag_page_ = 0;
+  std::array<uint8_t, 256> step_flags_{};  // as at the last halt, to mark changes
 };
 
 }  // namespace rt
