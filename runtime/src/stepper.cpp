@@ -2,7 +2,6 @@
 // rows of the screen shows it as VXR.CON names it, where it stands, the flags
 // and the order, and waits for a key that says how far to go.
 #include <algorithm>
-#include <cstdio>
 
 #include "game.h"
 #include "pc/machine.h"
@@ -68,8 +67,8 @@ void Game::DrawStepPanel(const Process& p, const Instr& in) {
     for (int k = 0; k < kFlagsPerRow; ++k) {
       int flag = flag_page_ * kFlagsPerPage + r * kFlagsPerRow + k;
       if (flag > 255) break;
-      char cell[24];
-      std::snprintf(cell, sizeof cell, "%3d=%-3d ", flag, st_.flags[flag]);
+      std::string number = std::to_string(flag), value = std::to_string(st_.flags[flag]);
+      std::string cell = std::string(3 - number.size(), ' ') + number + "=" + value + std::string(4 - value.size(), ' ');
       uint8_t attr = st_.flags[flag] != step_flags_[flag] ? kChangedAttr : kPanelAttr;
       for (int c = 0; c < 8; ++c) screen_.Put(kPanelTop + 4 + r, k * 8 + c, static_cast<uint8_t>(cell[c]), attr);
     }
