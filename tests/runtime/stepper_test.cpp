@@ -91,3 +91,23 @@ TEST_F(StepperOnRig, LongWriteTextIsBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// E runs on to the first instruction of the next entry tried, in any process.
+TEST_F(StepperOnRig, RunToTheNextEntry) {
+  AddProcess(255, "let 100 1\nlet 101 1\nprocess 200");
+  AddProcess(200, "-* *\nlet 103 1\nnotdone\n-* *\nlet 104 2\ndone");
+  pc::rig::Rig rig;
+  Start(rig);
+  EXPECT_EQ(Instr(rig), " let 100 1") << rig.Dump();
+  Press(rig, "e");
+  EXPECT_EQ(Instr(rig), " let 103 1") << rig.Dump();
+  EXPECT_EQ(rig.Row(16).substr(0, 31), " Paso a paso: 200.XMP entrada 0") << rig.Dump();
+  Press(rig, "e");
+  EXPECT_EQ(Instr(rig), " let 104 2") << rig.Dump();
+  EXPECT_EQ(rig.Row(16).substr(0, 31), " Paso a paso: 200.XMP entrada 1") << rig.Dump();
+  rig.Kill();
+}
+
+}  // namespace
