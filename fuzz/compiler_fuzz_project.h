@@ -73,7 +73,14 @@ class Project {
   void Compile(const std::string& name, std::string_view source) {
     vxk::SourceReader reader;
     reader.OpenBytes(source);
-    if (reader.AtEnd()) return;
+    // The first read may already be the told error of a UTF-8 character
+    // outside code page 850; the driver makes it the run's error record.
+    bool empty = true;
+    try {
+      empty = reader.AtEnd();
+    } catch (const vxk::IoError&) {
+    }
+    if (empty) return;
     Enter();
     ctx.file_name = name;
     ctx.outputs = vxk::OutputsFor(name);
