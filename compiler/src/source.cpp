@@ -191,11 +191,17 @@ void SourceReader::DecideEncoding() {
   const char* b = buf_.data();
   bool bom = first_block_ && std::string_view(b, len_).starts_with(kByteOrderMark);
   first_block_ = false;
-  size_t high = bom ? 0 : FirstHigh(b, len_);
-  if (high == len_) return;
+  // The text ends at a Ctrl-Z: nothing behind it decides the encoding.
+  const void* ctrl_z = std::memchr(b, kCtrlZ, len_);
+  size_t text_len = ctrl_z != nullptr ? static_cast<size_t>(static_cast<const char*>(ctrl_z) - b) : len_;
+  size_t high = bom ? 0 : FirstHigh(b, text_len);
+  if (high == text_len) {
+    if (ctrl_z != nullptr) decided_ = true;
+    return;
+  }
   decided_ = true;
   uint32_t cp = 0;
-  if (!bom && Utf8Sequence(b + high, len_ - high, &cp) == 0) return;
+  if (!bom && Utf8Sequence(b + high, text_len - high, &cp) == 0) return;
   uint16_t line = in_line_ ? line_ : static_cast<uint16_t>(line_ + 1);
   size_t column = in_line_ ? line_bytes_ : 0;
   std::string rest(b, len_);
@@ -217,6 +223,7 @@ void SourceReader::DecideEncoding() {
   }
   std::string_view text = rest;
   if (bom) text.remove_prefix(kByteOrderMark.size());
+  text = text.substr(0, text.find(kCtrlZ));  // its end, as a Ctrl-Z would end it
   if (ValidUtf8(text)) {
     ConvertUtf8(text, line, column);
   } else {

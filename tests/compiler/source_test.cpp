@@ -88,6 +88,13 @@ TEST(SourceReader, EndOfTextAsTheCompilerTestsIt) {
   EXPECT_TRUE(r.ReadLine(&line));
   EXPECT_TRUE(r.AtEnd());
 
+  // Bytes behind the Ctrl-Z are no text: they never make the source UTF-8
+  // (U+FEFF there has no code page 850 form and would be an error).
+  r.OpenBytes("ab\r\n\x1A \xEF\xBB\xBF");
+  EXPECT_TRUE(r.ReadLine(&line));
+  EXPECT_EQ(line, "ab");
+  EXPECT_NO_THROW(EXPECT_FALSE(r.ReadLine(&line)));
+
   // A UTF-8 file that is only its byte order mark holds no line at all.
   r.OpenBytes("\xEF\xBB\xBF");
   EXPECT_TRUE(r.AtEnd());
