@@ -189,7 +189,8 @@ bool SourceReader::FillFromMemory() {
 // lead); otherwise the rest of the source is read whole and checked.
 void SourceReader::DecideEncoding() {
   const char* b = buf_.data();
-  bool bom = first_block_ && std::string_view(b, len_).starts_with(kByteOrderMark);
+  const bool first = first_block_;
+  bool bom = first && std::string_view(b, len_).starts_with(kByteOrderMark);
   first_block_ = false;
   // The text ends at a Ctrl-Z: nothing behind it decides the encoding.
   const void* ctrl_z = std::memchr(b, kCtrlZ, len_);
@@ -221,6 +222,8 @@ void SourceReader::DecideEncoding() {
   } else {
     rest.append(memory_);
   }
+  // A block smaller than the mark sees only its start.
+  if (first && std::string_view(rest).starts_with(kByteOrderMark)) bom = true;
   std::string_view text = rest;
   if (bom) text.remove_prefix(kByteOrderMark.size());
   text = text.substr(0, text.find(kCtrlZ));  // its end, as a Ctrl-Z would end it

@@ -95,6 +95,13 @@ TEST(SourceReader, EndOfTextAsTheCompilerTestsIt) {
   EXPECT_EQ(line, "ab");
   EXPECT_NO_THROW(EXPECT_FALSE(r.ReadLine(&line)));
 
+  // A byte order mark split by the read block is still the mark.
+  SourceReader small(2);
+  small.OpenBytes("\xEF\xBB\xBF\nr");
+  EXPECT_TRUE(small.ReadLine(&line));
+  EXPECT_EQ(line, "r");
+  EXPECT_EQ(small.line(), 2);
+
   // A UTF-8 file that is only its byte order mark holds no line at all.
   r.OpenBytes("\xEF\xBB\xBF");
   EXPECT_TRUE(r.AtEnd());
