@@ -123,7 +123,9 @@ TEST(SongProject, LoadEdgeCases) {
     EXPECT_EQ(ReadProjectBytes(song, c.file), c.ok) << c.what;
     EXPECT_EQ(song.PatternCount(), c.patterns) << c.what;
     for (int p = 0; p < kPages; ++p)
-      if (song.pages[p]) EXPECT_NE(song.PagePattern(p), nullptr) << c.what << " page " << p;
+      if (song.pages[p]) {
+        EXPECT_NE(song.PagePattern(p), nullptr) << c.what << " page " << p;
+      }
   }
 }
 

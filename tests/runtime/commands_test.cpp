@@ -332,7 +332,9 @@ TEST_F(CommandsTest, WindowsAndPositions) {
     for (size_t k = 0; k < std::string_view(cases[i].text).size(); ++k)
       got += static_cast<char>(g.screen().Char(cases[i].row, cases[i].col + static_cast<int>(k)));
     EXPECT_EQ(got, cases[i].text) << cases[i].body;
-    if (cases[i].attr >= 0) EXPECT_EQ(g.screen().Attr(cases[i].row, cases[i].col), cases[i].attr) << cases[i].body;
+    if (cases[i].attr >= 0) {
+      EXPECT_EQ(g.screen().Attr(cases[i].row, cases[i].col), cases[i].attr) << cases[i].body;
+    }
   }
 }
 
