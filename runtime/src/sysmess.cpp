@@ -9,6 +9,7 @@ namespace rt {
 
 namespace {
 
+// Code page 850, as modo2 compiles data/S.DEF.
 const char* const kDefaults[] = {
 #include "system_messages.inc"
 };
@@ -25,9 +26,7 @@ std::string Cp(std::string_view utf8) {
 
 std::string DefaultSystemMessage(int n) {
   if (n < 0 || n >= kDefaultCount) return "";
-  std::string out;
-  pc::cp850::FromUtf8(kDefaults[n], &out);
-  return out;
+  return kDefaults[n];
 }
 
 }  // namespace rt

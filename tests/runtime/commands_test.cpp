@@ -1,9 +1,14 @@
 // Commands group by group: each case is a small process compiled by vxk and
 // run on the example's world (player in the garden, the key there, the lamp
 // in the kitchen, the coin inside the chest, object 5).
+#include <fstream>
+#include <iterator>
 #include <vector>
 
+#include "records.h"
 #include "runtime_fixture.h"
+#include "sysmess.h"
+#include "sysmsg.h"
 
 namespace {
 
@@ -441,3 +446,21 @@ TEST_F(CommandsTest, RunTimeFaults) {
 }
 
 }  // namespace
+
+// The runtime's fallback texts are built from data/S.DEF by the build, the
+// kit's ADV\S.IDX/S.PAK by modo2 from the same file: a message whose
+// layout one of them reads differently must not show two texts.
+TEST(SystemMessagesTest, BuiltInTextsEqualTheCompiledKitSet) {
+  std::vector<uint8_t> index, pack;
+  auto read = [](const std::string& path, std::vector<uint8_t>* out) {
+    std::ifstream in(path, std::ios::binary);
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !out->empty();
+  };
+  ASSERT_TRUE(read(std::string(KIT_BIN_DIR) + "/ADV/S.IDX", &index));
+  ASSERT_TRUE(read(std::string(KIT_BIN_DIR) + "/ADV/S.PAK", &pack));
+  std::vector<std::string> texts;
+  ASSERT_EQ(defs::ReadTexts(index, pack, "S.PAK", &texts), "");
+  ASSERT_EQ(texts.size(), static_cast<size_t>(defs::kSystemMessages));
+  for (int n = 0; n < defs::kSystemMessages; ++n) EXPECT_EQ(rt::DefaultSystemMessage(n), texts[n]) << "message " << n;
+}
