@@ -93,6 +93,53 @@ int ConvertRows(InputBuffer& in, Output& out, const PcxWindow& window) {
   return pc::dos::kOk;
 }
 
+TeselaError CheckIconWindow(const PcxWindow& window) {
+  if (window.width < 1 || window.width > kMaxIconWidth || window.height < 1 || window.height > kMaxIconHeight)
+    return kTeselaIconSize;
+  return kTeselaOk;
+}
+
+size_t ReadPcxLineBytes(InputBuffer& in, int width) {
+  in.Seek(kPcxLineBytesOffset);
+  int bytes = Next16(in);
+  in.Seek(kPcxHeaderSize);
+  return static_cast<size_t>(bytes >= width && bytes <= kMaxTwkWidth ? bytes : width);
+}
+
+int WriteIcnHead(Output& out, const PcxWindow& window) {
+  uint8_t head[kIcnHeadSize] = {'I', 'C', 'N'};
+  pc::PutU16(head + 3, static_cast<uint16_t>(window.width));
+  pc::PutU16(head + 5, static_cast<uint16_t>(window.height));
+  return out.Write(head, sizeof head);
+}
+
+int ConvertIconRows(InputBuffer& in, Output& out, const PcxWindow& window, size_t line_bytes) {
+  uint8_t row[kMaxTwkWidth];
+  size_t coded = std::min<size_t>(line_bytes, kMaxTwkWidth);
+  size_t width = std::min<size_t>(static_cast<size_t>(std::max(window.width, 0)), coded);
+  PcxRowDecoder decoder;
+  for (int y = 0; y < window.height; ++y) {
+    decoder.DecodeRow(in, row, coded);
+    int err = out.Write(row, width);
+    if (err != pc::dos::kOk) return err;
+  }
+  return pc::dos::kOk;
+}
+
+TeselaError PcxToIcn(const uint8_t* pcx, size_t size, std::vector<uint8_t>* icn) {
+  icn->clear();
+  InputBuffer in(pcx, size);
+  in.Init();
+  PcxWindow window = ReadPcxWindow(in);
+  TeselaError check = CheckIconWindow(window);
+  if (check != kTeselaOk) return check;
+  size_t line_bytes = ReadPcxLineBytes(in, window.width);
+  Output out{nullptr, icn};
+  WriteIcnHead(out, window);
+  ConvertIconRows(in, out, window, line_bytes);
+  return kTeselaOk;
+}
+
 TeselaError PcxToTwk(const uint8_t* pcx, size_t size, std::vector<uint8_t>* twk) {
   twk->clear();
   InputBuffer in(pcx, size);
@@ -115,6 +162,7 @@ constexpr const char* kMessages[] = {
     "El ancho del gr\xA0""fico ha de ser m\xA3ltiplo de 4",
     "Gr\xA0""fico demasiado grande.",
     "Disco protegido o lleno.",
+    "Un icono ha de medir de 1x1 a 320x200 puntos.",
 };
 
 int Fail(TeselaError error, bool mid_line) {
@@ -129,13 +177,23 @@ int Fail(TeselaError error, bool mid_line) {
 int RunTesela(const std::vector<std::string>& args) {
   pc::OutLine("TESELA 1.0, Conversor de PCX a TWK de VXR");
   pc::OutLine("");
-  if (args.size() != 1) {
+  // "/I" anywhere on the line asks for an icon instead of a picture.
+  bool icon = false;
+  std::vector<std::string> names;
+  for (const std::string& a : args) {
+    if (!icon && (a == "/I" || a == "/i"))
+      icon = true;
+    else
+      names.push_back(a);
+  }
+  if (names.size() != 1) {
     pc::OutLine("SINTAXIS: TESELA <Fichero>[.PCX]");
+    pc::OutLine("          TESELA /I <Fichero>[.PCX]   (icono ICN)");
     pc::OutLine("");
     return 0;
   }
-  std::string in_name = pc::dos::WithDefaultExtension(args[0], "PCX");
-  std::string out_name = pc::dos::OutputName(in_name, "TWK");
+  std::string in_name = pc::dos::WithDefaultExtension(names[0], "PCX");
+  std::string out_name = pc::dos::OutputName(in_name, icon ? "ICN" : "TWK");
 
   pc::dos::File file;
   if (pc::dos::Open(in_name, pc::dos::Access::kRead, &file) != pc::dos::kOk)
@@ -143,18 +201,21 @@ int RunTesela(const std::vector<std::string>& args) {
   InputBuffer in(&file);
   pc::dos::Check(in.Init());
   PcxWindow window = ReadPcxWindow(in);
-  TeselaError check = CheckPcxWindow(window);
+  TeselaError check = icon ? CheckIconWindow(window) : CheckPcxWindow(window);
   if (check != kTeselaOk) return Fail(check, false);
+  size_t line_bytes = icon ? ReadPcxLineBytes(in, window.width) : 0;
 
   pc::dos::StagedFile staged;
   if (staged.Create(out_name) != pc::dos::kOk) return Fail(kTeselaDiskFull, false);
   Output out{&staged.file(), nullptr};
-  if (WriteTwkHead(out, window) != pc::dos::kOk || CopyPalette(in, out) != pc::dos::kOk) {
+  int head = icon ? WriteIcnHead(out, window) : WriteTwkHead(out, window);
+  if (head != pc::dos::kOk || (!icon && CopyPalette(in, out) != pc::dos::kOk)) {
     staged.Abandon();
     return Fail(kTeselaDiskFull, false);
   }
   pc::Out("Convirtiendo...");
-  if (ConvertRows(in, out, window) != pc::dos::kOk) {
+  int rows = icon ? ConvertIconRows(in, out, window, line_bytes) : ConvertRows(in, out, window);
+  if (rows != pc::dos::kOk) {
     staged.Abandon();
     return Fail(kTeselaDiskFull, true);
   }

@@ -11,6 +11,15 @@
 //   5    768      palette, 256 x (red, green, blue) each 0-63
 //   773  W x H    rows top to bottom, each in plane order: columns 0, 4, 8, ...
 //                 then 1, 5, 9, ..., then 2, 6, ..., then 3, 7, ...
+//
+// With /I the same PCX becomes an icon as the runtime draws it (ICN file,
+// little-endian):
+//   0    3        "ICN"
+//   3    2        width W, 1-320
+//   5    2        height H, 1-200
+//   7    W x H    colour numbers of the screen's palette, rows top to bottom,
+//                 left to right; colour 0 is transparent
+// An icon has no palette of its own: it is drawn in the picture's.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +44,13 @@ enum TeselaError : int {
   kTeselaWidthNotMultipleOf4 = 2,
   kTeselaTooBig = 3,
   kTeselaDiskFull = 4,
+  kTeselaIconSize = 5,
 };
+
+constexpr size_t kIcnHeadSize = 7;
+constexpr int kMaxIconWidth = 320;
+constexpr int kMaxIconHeight = 200;
+constexpr size_t kPcxLineBytesOffset = 66;
 
 // Width and height from the window, in 16-bit arithmetic as the header holds
 // them (a window with Xmax below Xmin wraps to a large width).
@@ -67,6 +82,17 @@ int WriteTwkHead(Output& out, const PcxWindow& window);
 // The last 768 bytes of the input shifted right by 2. Leaves the input at 128.
 int CopyPalette(InputBuffer& in, Output& out);
 int ConvertRows(InputBuffer& in, Output& out, const PcxWindow& window);
+
+// Icons: any width (no plane order), 1-320 x 1-200.
+TeselaError CheckIconWindow(const PcxWindow& window);
+// Bytes coded per row: the header's BytesPerLine when it lies between the
+// width and 640 (writers pad odd rows to an even count), else the width.
+// Leaves the input at 128.
+size_t ReadPcxLineBytes(InputBuffer& in, int width);
+int WriteIcnHead(Output& out, const PcxWindow& window);
+// Rows of `line_bytes` decoded, the first `window.width` of each kept.
+int ConvertIconRows(InputBuffer& in, Output& out, const PcxWindow& window, size_t line_bytes);
+TeselaError PcxToIcn(const uint8_t* pcx, size_t size, std::vector<uint8_t>* icn);
 
 // The whole picture, in memory (tests, fuzzing). Returns the TESELA error.
 TeselaError PcxToTwk(const uint8_t* pcx, size_t size, std::vector<uint8_t>* twk);

@@ -160,10 +160,13 @@ struct WayOut {
 };
 
 TEST_F(TeselaProgram, EveryWayOut) {
-  const std::string usage = std::string(kTitle) + "SINTAXIS: TESELA <Fichero>[.PCX]\r\n\r\n";
+  const std::string usage = std::string(kTitle) + "SINTAXIS: TESELA <Fichero>[.PCX]\r\n" +
+                            "          TESELA /I <Fichero>[.PCX]   (icono ICN)\r\n\r\n";
   const WayOut cases[] = {
       {"no argument", {}, "", usage, 0},
       {"two arguments", {"FOTO", "OTRA"}, "", usage, 0},
+      {"only the icon switch", {"/I"}, "", usage, 0},
+      {"icon switch twice", {"/I", "/I", "FOTO"}, "", usage, 0},
       {"missing input", {"NADA"}, "", std::string(kTitle) + "Error: Fichero no se encuentra.\r\n", 1},
       {"width 322", {"FOTO"}, Pcx(0, 0, 321, 199, ""),
        std::string(kTitle) + "Error: El ancho del gráfico ha de ser múltiplo de 4\r\n", 2},
@@ -210,6 +213,138 @@ TEST_F(TeselaProgram, AnInputNamedLikeTheOutputIsReadWhole) {
   std::string twk = ReadRaw("FOTO.TWK");
   ASSERT_EQ(twk.size(), 777u);
   EXPECT_EQ(twk.substr(773), std::string("\x01\x02\x03\x04", 4));
+}
+
+// Icons: the same PCX as an ICN the runtime draws, colour numbers as they
+// stand, row after row.
+
+// A PCX whose header also says how many bytes each row is coded in.
+std::string IconPcx(int width, int height, int line_bytes, const std::string& rows) {
+  std::string pcx = Pcx(0, 0, width - 1, height - 1, rows);
+  pcx[66] = static_cast<char>(line_bytes & 0xFF);
+  pcx[67] = static_cast<char>(line_bytes >> 8);
+  return pcx;
+}
+
+std::string Icn(int width, int height, const std::string& pixels) {
+  std::string h = "ICN";
+  for (int v : {width, height}) {
+    h += static_cast<char>(v & 0xFF);
+    h += static_cast<char>(v >> 8);
+  }
+  return h + pixels;
+}
+
+TeselaError ConvertIcon(const std::string& pcx, std::vector<uint8_t>* icn) {
+  return converters::PcxToIcn(reinterpret_cast<const uint8_t*>(pcx.data()), pcx.size(), icn);
+}
+
+// A 5 x 3 icon drawn in a table: '.' transparent (0), digits their colour.
+const char* const kIconRows[] = {".1.2.", "33333", "4.5.6"};
+
+// The table's rows coded as a PCX writer codes them: runs for repeats and
+// for values of 192 and above, each row padded to `line_bytes` with `pad`.
+std::string CodedRows(const std::vector<std::string>& rows, size_t line_bytes, char pad) {
+  std::string out;
+  for (std::string r : rows) {
+    r.resize(line_bytes, pad);
+    for (size_t i = 0; i < r.size();) {
+      size_t n = 1;
+      while (i + n < r.size() && r[i + n] == r[i] && n < 63) ++n;
+      if (n > 1 || static_cast<uint8_t>(r[i]) >= 192) {
+        out += static_cast<char>(192 + n);
+        out += r[i];
+      } else {
+        out += r[i];
+      }
+      i += n;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> IconPixels() {
+  std::vector<std::string> rows;
+  for (const char* r : kIconRows) {
+    std::string p;
+    for (const char* c = r; *c; ++c) p += *c == '.' ? '\0' : static_cast<char>(*c - '0' + 200);
+    rows.push_back(p);
+  }
+  return rows;
+}
+
+TEST(TeselaIcon, PixelsRowAfterRowWithPaddingDropped) {
+  std::vector<std::string> rows = IconPixels();
+  std::string pixels;
+  for (const std::string& r : rows) pixels += r;
+  struct Case {
+    int line_bytes;   // as the header says
+    size_t coded;     // as the rows are really coded
+  };
+  // Padding to an even count is dropped; a field below the width or past
+  // 640 is taken as the width.
+  for (Case c : {Case{6, 6}, Case{5, 5}, Case{8, 8}, Case{0, 5}, Case{4, 5}, Case{641, 5}}) {
+    SCOPED_TRACE(c.line_bytes);
+    std::vector<uint8_t> icn;
+    ASSERT_EQ(ConvertIcon(IconPcx(5, 3, c.line_bytes, CodedRows(rows, c.coded, '\x07')), &icn),
+              converters::kTeselaOk);
+    EXPECT_EQ(std::string(icn.begin(), icn.end()), Icn(5, 3, pixels));
+  }
+}
+
+TEST(TeselaIcon, SizeLimits) {
+  struct Case {
+    int xmin, ymin, xmax, ymax;
+    TeselaError error;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, converters::kTeselaOk},          // 1 x 1
+      {0, 0, 319, 199, converters::kTeselaOk},      // the whole screen
+      {7, 9, 9, 9, converters::kTeselaOk},          // 3 x 1: no multiple of 4 needed
+      {0, 0, 320, 0, converters::kTeselaIconSize},  // 321 wide
+      {0, 0, 0, 200, converters::kTeselaIconSize},  // 201 high
+      {1, 0, 0, 0, converters::kTeselaIconSize},    // empty window
+      {0, 5, 0, 0, converters::kTeselaIconSize},    // Ymax below Ymin wraps
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.xmin << "," << c.ymin << "-" << c.xmax << "," << c.ymax);
+    int w = static_cast<uint16_t>(c.xmax - c.xmin + 1), h = static_cast<uint16_t>(c.ymax - c.ymin + 1);
+    std::vector<uint8_t> icn;
+    std::string pcx = Pcx(c.xmin, c.ymin, c.xmax, c.ymax, "").substr(0, 128);
+    EXPECT_EQ(ConvertIcon(pcx, &icn), c.error);
+    // A header alone: the rows it lacks are transparent.
+    if (c.error == converters::kTeselaOk)
+      EXPECT_EQ(std::string(icn.begin(), icn.end()),
+                Icn(w, h, std::string(static_cast<size_t>(w) * static_cast<size_t>(h), '\0')));
+    else
+      EXPECT_TRUE(icn.empty());
+  }
+}
+
+TEST_F(TeselaProgram, IconSwitchWritesTheIcn) {
+  std::vector<std::string> rows = IconPixels();
+  const std::string pcx = IconPcx(5, 3, 6, CodedRows(rows, 6, '\0'));
+  std::vector<uint8_t> expected;
+  ASSERT_EQ(ConvertIcon(pcx, &expected), converters::kTeselaOk);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/I", "LLAVE"}, {"llave.pcx", "/i"}}) {
+    SCOPED_TRACE(args[0]);
+    WriteRaw("LLAVE.PCX", pcx);
+    WriteRaw("LLAVE.ICN", "old");
+    KitRun run = RunKit("tesela", args);
+    EXPECT_EQ(run.out, std::string(kTitle) + "Convirtiendo...OK.\r\n");
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(Bytes(ReadRaw("LLAVE.ICN")) == expected);
+    EXPECT_EQ(ReadRaw("LLAVE.TWK"), "");
+    EXPECT_EQ(ReadRaw("VXR$0.$$$"), "");
+  }
+  // Too big for an icon: nothing written, an older icon stays.
+  WriteRaw("GRANDE.PCX", Pcx(0, 0, 323, 199, ""));
+  WriteRaw("GRANDE.ICN", "old");
+  KitRun run = RunKit("tesela", {"/I", "GRANDE"});
+  EXPECT_EQ(run.out, std::string(kTitle) + "Error: Un icono ha de medir de 1x1 a 320x200 puntos.\r\n");
+  EXPECT_EQ(run.code, 5);
+  EXPECT_EQ(ReadRaw("GRANDE.ICN"), "old");
 }
 
 }  // namespace
