@@ -47,12 +47,14 @@ void PlayerTick(Player& player) {
     // A channel without records stays silent (nothing to loop over).
     if (player.instruments[c - 1] == 0 || ch.events.empty()) continue;
     if (--ch.countdown != 0) continue;
-    if (ch.sounding) FmNoteOff(FmForm::kPlayer, c);
+    if (ch.sounding) {
+      FmNoteOff(FmForm::kPlayer, c);
+      if (ch.cursor == 0) ch.passed = true;
+    }
     const Event& e = ch.events[ch.cursor];
-    FmNoteOn(FmForm::kPlayer, c, e.block, e.note);
+    if (!player.silent) FmNoteOn(FmForm::kPlayer, c, e.block, e.note);
     ch.sounding = true;
-    ch.countdown = e.duration / kUnitsPerTick;
-    if (ch.countdown == 0) ch.countdown = 1;
+    ch.countdown = RecordTicks(player, e.duration);
     ch.cursor = (ch.cursor + 1) % ch.events.size();
   }
 }
@@ -64,16 +66,30 @@ void PlayerStop(Player& player) {
   }
 }
 
+uint32_t RecordTicks(const Player& player, uint16_t duration) {
+  uint64_t speed = player.speed == 0 ? 100 : player.speed;
+  uint64_t ticks = uint64_t{duration} * 100 / (kUnitsPerTick * speed);
+  return static_cast<uint32_t>(std::max<uint64_t>(1, ticks));
+}
+
 uint64_t SongLengthTicks(const Player& player) {
   uint64_t longest = 0;
   for (size_t c = 0; c < player.channels.size(); ++c) {
     if (player.instruments[c] == 0) continue;
     uint64_t ticks = 0;
-    for (const Event& e : player.channels[c].events)
-      ticks += std::max<uint32_t>(1, e.duration / kUnitsPerTick);
+    for (const Event& e : player.channels[c].events) ticks += RecordTicks(player, e.duration);
     longest = std::max(longest, ticks);
   }
   return longest + 1;
+}
+
+bool PlayerPassEnds(const Player& player) {
+  for (int c = 0; c < kChannels; ++c) {
+    const PlayerChannel& ch = player.channels[c];
+    if (player.instruments[c] == 0 || ch.events.empty() || ch.passed) continue;
+    if (!(ch.sounding && ch.cursor == 0 && ch.countdown == 1)) return false;
+  }
+  return true;
 }
 
 }  // namespace music

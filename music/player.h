@@ -20,6 +20,7 @@ struct PlayerChannel {
   size_t cursor = 0;
   uint32_t countdown = 1;
   bool sounding = false;
+  bool passed = false;  // its last record has ended at least once
 };
 
 struct Player {
@@ -28,6 +29,11 @@ struct Player {
   // Both are set once the handler is installed; it does nothing before.
   bool playing = false;
   bool handler_installed = false;
+  // Percent of the written speed: a record lasts duration x 100 / speed
+  // hundredths of a tick (at least one tick). 0 is taken as 100.
+  uint16_t speed = 100;
+  // Records go on being counted, but no note is keyed on.
+  bool silent = false;
 };
 
 // Takes an SBM file as the player reads it: the 48-byte header (its first
@@ -42,6 +48,11 @@ bool ReadSbm(const std::vector<uint8_t>& file, Player* player);
 void PlayerTick(Player& player);
 // Ticks until the longest channel has played its records once, plus one.
 uint64_t SongLengthTicks(const Player& player);
+// Whether the coming tick ends the song's first pass: every channel with
+// records has played them all and its last one ends now (or ended before).
+bool PlayerPassEnds(const Player& player);
+// Ticks a record of `duration` hundredths of a tick lasts at the player's speed.
+uint32_t RecordTicks(const Player& player, uint16_t duration);
 // Keys off every sounding channel (after the handler is removed).
 void PlayerStop(Player& player);
 

@@ -15,5 +15,7 @@ void Game::StopMusic() { media_.music_playing = false; }
 bool Game::MusicPlaying() { return media_.music_playing; }
 void Game::LoopMusic(bool on) { media_.loop_music = on; }
 void Game::WaitMusic() { media_.music_playing = false; }
+void Game::TempoCommand(int percent) { media_.tempo = static_cast<uint16_t>(percent); }
+void Game::VolumeCommand(int percent) { media_.volume = static_cast<uint8_t>(percent > 99 ? 99 : percent); }
 
 }  // namespace rt

@@ -1,6 +1,8 @@
 // Songs: `music n` plays ADV\<n>.SBM on the machine's FM chip with the
 // kit's player and bank, driven by the timer tick as the music player does.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,9 @@ namespace rt {
 namespace {
 
 music::Player g_player;
-uint64_t g_ticks = 0, g_length = 0;
+std::array<music::Instrument, 9> g_records{};
+int g_volume = 99;
+uint64_t g_ticks = 0;
 bool g_loop = false, g_ended = true;
 uint64_t g_base_us = 0, g_last_us = 0;
 
@@ -31,10 +35,11 @@ uint64_t SongClockUs() {
   return g_last_us;
 }
 
-// One pass of the song unless it loops; it ends silent.
+// One pass of the song unless it loops; it ends silent, when its longest
+// channel's last record ends (its first record does not start again).
 void MusicTick() {
   if (g_ended) return;
-  if (!g_loop && g_ticks >= g_length) {
+  if (!g_loop && music::PlayerPassEnds(g_player)) {
     music::PlayerStop(g_player);
     g_ended = true;
     return;
@@ -61,8 +66,28 @@ std::string LoadInstruments() {
       return "no se puede leer el instrumento " + std::to_string(g_player.instruments[c - 1]) +
              " del banco SBLASTER.DRV";
     music::FmLoadInstrument(music::FmForm::kPlayer, c, record);
+    g_records[c - 1] = record;
   }
   return "";
+}
+
+// The volume attenuates the operators heard (the carrier; the modulator too
+// when the channel adds them) from the instrument's own level, in the chip's
+// 0.75 dB steps, so the sound's amplitude goes as volume / 99.
+void ApplyVolume() {
+  int steps = 63;
+  if (g_volume > 0) steps = static_cast<int>(std::lround(-20 * std::log10(g_volume / 99.0) / 0.75));
+  for (int c = 1; c <= 9; ++c) {
+    if (g_player.instruments[c - 1] == 0) continue;
+    const music::Instrument& r = g_records[c - 1];
+    uint8_t mod = music::kModulatorOffset[c - 1];
+    auto level = [&](uint8_t v) {
+      return static_cast<uint8_t>((v & 0xC0) | std::min(63, (v & 0x3F) + steps));
+    };
+    music::FmWriteRegisterPlayer(static_cast<uint8_t>(0x43 + mod), level(r[3]));
+    if (r[10] & 1) music::FmWriteRegisterPlayer(static_cast<uint8_t>(0x40 + mod), level(r[2]));
+  }
+  g_player.silent = g_volume == 0;
 }
 
 }  // namespace
@@ -102,12 +127,26 @@ void Game::MusicCommand(int n) {
   UseMachineClockForSound();
   g_base_us = SongClockUs();
   g_ticks = 0;
-  g_length = music::SongLengthTicks(g_player);
+  g_player.speed = media_.tempo == 0 ? 100 : media_.tempo;
+  g_volume = std::min<int>(media_.volume, 99);
   g_loop = media_.loop_music;
   g_ended = false;
   g_player.handler_installed = g_player.playing = true;
+  ApplyVolume();
   pc::SetTimerHandler(MusicTick);
   media_.music_playing = true;
+}
+
+// Both take hold at once on a song that plays, and last for the next ones.
+void Game::TempoCommand(int percent) {
+  media_.tempo = static_cast<uint16_t>(percent);
+  g_player.speed = static_cast<uint16_t>(percent == 0 ? 100 : percent);
+}
+
+void Game::VolumeCommand(int percent) {
+  media_.volume = static_cast<uint8_t>(std::min(percent, 99));
+  g_volume = media_.volume;
+  if (pc::HaveMachine() && !g_ended) ApplyVolume();
 }
 
 void Game::StopMusic() {

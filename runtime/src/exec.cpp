@@ -472,8 +472,8 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 173: media_.cursor = fa != 0; break;
       case 174: if (!headless_ && !walk_) gfx_.Fade(screen_, fa); break;  // the text screen has no palette to fade
       case 175: StopSound(); break;
-      case 176: media_.volume = fa; break;
-      case 177: media_.tempo = a; break;
+      case 176: VolumeCommand(fa); break;
+      case 177: TempoCommand(a); break;
       case 178: st_.indicators = static_cast<uint16_t>(st_.indicators | 1u << (a & 15)); break;
       case 179: st_.indicators = static_cast<uint16_t>(st_.indicators & ~(1u << (a & 15))); break;
       case 180: COND(st_.indicators >> (a & 15) & 1);

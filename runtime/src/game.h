@@ -188,6 +188,10 @@ class Game {
   bool MusicPlaying();
   void LoopMusic(bool on);
   void WaitMusic();
+  // `tempo`: percent of the song's written speed (0: as written).
+  void TempoCommand(int percent);
+  // `volume`: 0-99, the song's loudness as a share of 99.
+  void VolumeCommand(int percent);
   // sound.cpp
   void SoundCommand(int n);
   void StopSound();

@@ -133,5 +133,54 @@ TEST_F(ChipTest, ExportedSongPlaysItsRowsAtTheTempo) {
   EXPECT_EQ(got[5].back(), (std::pair<int, int>{0xB0, 0x20 + 3 * 4 + 2}));
 }
 
+// At a speed the records' ticks scale (at least one each); the first pass
+// ends on the tick the longest channel's last record ends, before any
+// channel's first record would start again.
+TEST_F(ChipTest, SpeedScalesRecordsAndThePassEndsWithTheLongestChannel) {
+  struct Case {
+    uint16_t speed;
+    std::vector<int> starts;  // ticks on which channel 1 starts a record
+    int end;                  // the tick PlayerPassEnds first holds
+  } cases[] = {
+      {100, {1, 7, 10}, 13},
+      {0, {1, 7, 10}, 13},  // 0 is as written
+      {200, {1, 4, 5}, 6},
+      {50, {1, 13, 19}, 25},
+      {1000, {1, 2, 3}, 4},  // never under one tick a record
+  };
+  for (const Case& c : cases) {
+    Player p;
+    // Channel 1: 6, 3 and 3 ticks; channel 2: one record of 4 ticks, looping.
+    ASSERT_TRUE(ReadSbm(SbmFile({1, 1, 0, 0, 0, 0, 0, 0, 0}, {48, 60},
+                                {{600, 4, 1}, {300, 4, 2}, {300, 4, 3}, {400, 4, 5}}), &p));
+    p.playing = p.handler_installed = true;
+    p.speed = c.speed;
+    int end = 0;
+    std::vector<int> starts;
+    for (int t = 1; t <= 60 && end == 0; ++t) {
+      if (PlayerPassEnds(p)) {
+        end = t;
+        break;
+      }
+      PlayerTick(p);
+      for (const pc::fm::RegisterWrite& w : pc::fm::TakeLog())
+        if (w.reg == 0xB0 && (w.value & 0x20)) starts.push_back(t);
+    }
+    EXPECT_EQ(starts, c.starts) << c.speed;
+    EXPECT_EQ(end, c.end) << c.speed;
+  }
+}
+
+// A silent player goes through its records and keys nothing on.
+TEST_F(ChipTest, ASilentPlayerKeysNothingOn) {
+  Player p;
+  ASSERT_TRUE(ReadSbm(SbmFile({1, 0, 0, 0, 0, 0, 0, 0, 0}, {48}, {{100, 4, 1}, {100, 4, 2}}), &p));
+  p.playing = p.handler_installed = p.silent = true;
+  TickWrites got = RunTicks(p, 4);
+  for (auto& [tick, writes] : got)
+    for (auto [reg, value] : writes) EXPECT_FALSE(reg == 0xB0 && (value & 0x20)) << tick;
+  EXPECT_EQ(p.channels[0].cursor, 0u);
+}
+
 }  // namespace
 }  // namespace music
