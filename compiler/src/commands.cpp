@@ -37,40 +37,6 @@ class Lines {
 
 }  // namespace
 
-namespace {
-uint32_t Load32(const char* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-uint64_t Byte(const char* p, size_t i) { return static_cast<uint64_t>(static_cast<uint8_t>(p[i])); }
-}  // namespace
-
-// The word's characters and length in two numbers, loaded in a few reads that
-// stay inside the word. Table and look-ups make their keys here alike.
-CommandTable::Key CommandTable::MakeKey(std::string_view word) {
-  const size_t n = std::min(word.size(), kCommandNameChars);
-  const char* p = word.data();
-  Key k;
-  if (n >= 8) {
-    std::memcpy(&k.head, p, 8);
-    if (n >= 9) k.tail = static_cast<uint32_t>(Byte(p, 8));
-    if (n == 10) k.tail |= static_cast<uint32_t>(Byte(p, 9)) << 8;
-  } else if (n >= 4) {
-    // Two overlapping reads; the bytes both hold are the same.
-    k.head = Load32(p) | (static_cast<uint64_t>(Load32(p + n - 4)) << (8 * (n - 4)));
-  } else if (n > 0) {
-    k.head = Byte(p, 0) | (Byte(p, n >> 1) << (8 * (n >> 1))) | (Byte(p, n - 1) << (8 * (n - 1)));
-  }
-  k.tail |= static_cast<uint32_t>(n) << 16;
-  return k;
-}
-
-size_t CommandTable::Hash(const Key& k, size_t mask) {
-  uint64_t h = (k.head ^ (static_cast<uint64_t>(k.tail) << 40)) * 0x9E3779B97F4A7C15ull;
-  return static_cast<size_t>(h >> 40) & mask;
-}
-
 void CommandTable::Parse(std::string_view text) {
   entries.clear();
   Lines lines(text);
@@ -99,19 +65,6 @@ void CommandTable::Parse(std::string_view text) {
       if (slots_[s].key == key) break;  // the first pair wins
     }
   }
-}
-
-bool CommandTable::Find(std::string_view word, uint16_t* code) const {
-  if (word.size() > kCommandNameChars || slots_.empty()) return false;
-  const Key key = MakeKey(word);
-  const size_t mask = slots_.size() - 1;
-  for (size_t s = Hash(key, mask); slots_[s].code_plus_one != 0; s = (s + 1) & mask) {
-    if (slots_[s].key == key) {
-      *code = static_cast<uint16_t>(slots_[s].code_plus_one - 1);
-      return true;
-    }
-  }
-  return false;
 }
 
 void LoadCommandTable(Context& ctx) {

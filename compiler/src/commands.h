@@ -15,6 +15,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,7 +74,18 @@ struct CommandTable {
   void Parse(std::string_view text);
   // Finds a command word of up to 10 characters (longer words are never
   // found). Words are compared as stored, trailing spaces included.
-  bool Find(std::string_view word, uint16_t* code) const;
+  bool Find(std::string_view word, uint16_t* code) const {
+    if (word.size() > kCommandNameChars || slots_.empty()) return false;
+    const Key key = MakeKey(word);
+    const size_t mask = slots_.size() - 1;
+    for (size_t s = Hash(key, mask); slots_[s].code_plus_one != 0; s = (s + 1) & mask) {
+      if (slots_[s].key == key) {
+        *code = static_cast<uint16_t>(slots_[s].code_plus_one - 1);
+        return true;
+      }
+    }
+    return false;
+  }
   const Entry& At(uint16_t code) const { return entries[code]; }
   size_t size() const { return entries.size(); }
 
@@ -91,8 +103,35 @@ struct CommandTable {
     Key key;
     uint32_t code_plus_one = 0;  // 0 = empty
   };
-  static Key MakeKey(std::string_view word);
-  static size_t Hash(const Key& k, size_t mask);
+  static uint32_t Load32(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+  static uint64_t Byte(const char* p, size_t i) { return static_cast<uint64_t>(static_cast<uint8_t>(p[i])); }
+  // The word's characters and length in two numbers, loaded in a few reads
+  // that stay inside the word. Table and look-ups make their keys here alike.
+  static Key MakeKey(std::string_view word) {
+    const size_t n = word.size() < kCommandNameChars ? word.size() : kCommandNameChars;
+    const char* p = word.data();
+    Key k;
+    if (n >= 8) {
+      std::memcpy(&k.head, p, 8);
+      if (n >= 9) k.tail = static_cast<uint32_t>(Byte(p, 8));
+      if (n == 10) k.tail |= static_cast<uint32_t>(Byte(p, 9)) << 8;
+    } else if (n >= 4) {
+      // Two overlapping reads; the bytes both hold are the same.
+      k.head = Load32(p) | (static_cast<uint64_t>(Load32(p + n - 4)) << (8 * (n - 4)));
+    } else if (n > 0) {
+      k.head = Byte(p, 0) | (Byte(p, n >> 1) << (8 * (n >> 1))) | (Byte(p, n - 1) << (8 * (n - 1)));
+    }
+    k.tail |= static_cast<uint32_t>(n) << 16;
+    return k;
+  }
+  static size_t Hash(const Key& k, size_t mask) {
+    uint64_t h = (k.head ^ (static_cast<uint64_t>(k.tail) << 40)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 40) & mask;
+  }
   // Open addressing, power-of-two size, at most half full.
   std::vector<Slot> slots_;
 };

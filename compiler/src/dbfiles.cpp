@@ -209,7 +209,8 @@ OutputBuffer::OutputBuffer() = default;
 void OutputBuffer::Create(std::string_view name) {
   Abandon();
   name_ = name;
-  if (buf_.size() != kBlockBytes) buf_.resize(kBlockBytes);
+  if (buf_.size() != kBlockBytes + 16) buf_.resize(kBlockBytes + 16);
+  room_ = kBlockBytes;
   file_.Start(name, run_);
 }
 
@@ -217,11 +218,15 @@ void OutputBuffer::WriteOut() {
   if (used_ == 0) return;
   size_t n = used_;
   used_ = 0;
+  room_ = kBlockBytes;
   file_.Write(buf_.data(), n);
 }
 
-void OutputBuffer::Append(const void* bytes, size_t n) {
-  if (n == 0) return;
+void OutputBuffer::AppendSlow(const void* bytes, size_t n) {
+  if (n == 0 || buf_.empty()) {
+    total_ += n;  // nothing to hold them before Create
+    return;
+  }
   total_ += n;
   if (used_ + n > kBlockBytes) WriteOut();
   if (n > kBlockBytes) {
@@ -232,6 +237,7 @@ void OutputBuffer::Append(const void* bytes, size_t n) {
   }
   std::memcpy(buf_.data() + used_, bytes, n);
   used_ += n;
+  room_ -= n;
 }
 
 void OutputBuffer::Finish() {
@@ -241,12 +247,14 @@ void OutputBuffer::Finish() {
 
 void OutputBuffer::Abandon() {
   used_ = 0;
+  room_ = buf_.empty() ? 0 : kBlockBytes;
   total_ = 0;
   file_.Finish();
 }
 
 void OutputBuffer::Discard() {
   used_ = 0;
+  room_ = buf_.empty() ? 0 : kBlockBytes;
   total_ = 0;
   file_.Discard();
 }

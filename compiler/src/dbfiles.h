@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -116,7 +117,25 @@ class OutputBuffer {
   void SetRun(RunOutputs* run) { run_ = run; }
   // Starts the file's new bytes and resets the buffer.
   void Create(std::string_view name);
-  void Append(const void* bytes, size_t n);
+  void Append(const void* bytes, size_t n) {
+    // n - 1 wraps for 0, which AppendSlow ignores.
+    if (n - 1 < room_) {
+      std::memcpy(buf_.data() + used_, bytes, n);
+      Took(n);
+      return;
+    }
+    AppendSlow(bytes, n);
+  }
+  // The same for a source whose first 16 bytes may all be read (n <= 16
+  // copies 16 bytes into the buffer's slack, only n of them counted).
+  void AppendPadded(const uint8_t* bytes16, size_t n) {
+    if (n - 1 < room_ && n <= 16) {
+      std::memcpy(buf_.data() + used_, bytes16, 16);
+      Took(n);
+      return;
+    }
+    AppendSlow(bytes16, n);
+  }
   void AppendU8(uint8_t v) { Append(&v, 1); }
   void AppendU16(uint16_t v) {
     uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
@@ -137,11 +156,18 @@ class OutputBuffer {
 
  private:
   void WriteOut();
+  void AppendSlow(const void* bytes, size_t n);
+  void Took(size_t n) {
+    used_ += n;
+    room_ -= n;
+    total_ += n;
+  }
   RunOutputs* run_ = nullptr;
   OutputFile file_;
   std::string name_;
-  std::vector<uint8_t> buf_;
+  std::vector<uint8_t> buf_;  // kBlockBytes and 16 bytes of slack
   size_t used_ = 0;
+  size_t room_ = 0;  // kBlockBytes - used_ once created
   uint64_t total_ = 0;
 };
 

@@ -51,7 +51,7 @@ class Emitter {
     U8(static_cast<uint8_t>(v >> 8));
   }
   void Flush() {
-    ctx_.out.Append(b_, n_);
+    ctx_.out.AppendPadded(b_, n_);  // b_ always has 16 bytes to read
     n_ = 0;
   }
   [[noreturn]] void Fail(std::string_view message) {
@@ -144,8 +144,12 @@ Instruction CompileInstruction(Context& ctx, LabelTable& labels, std::string_vie
   Emitter out(ctx);
   const bool in_macro = dialect == Dialect::kMacro;
 
-  size_t space = line.find(' ');
-  std::string_view word = line.substr(0, space);
+  // The command word runs to the first space (the line normally has one).
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  const char* w = begin;
+  while (w != end && *w != ' ') ++w;
+  const std::string_view word(begin, static_cast<size_t>(w - begin));
   uint16_t code = 0;
   if (!ctx.commands || !ctx.commands->Find(word, &code) || (!in_macro && IsEndMacro(code)))
     out.Fail(kUnknownCommand, in_macro ? word : word.substr(0, kCommandNameChars));
@@ -153,9 +157,10 @@ Instruction CompileInstruction(Context& ctx, LabelTable& labels, std::string_vie
   ins.code = code;
   out.U16(code);
 
-  std::string_view rest = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+  const char* rest = w == end ? end : w + 1;
+  size_t len = static_cast<size_t>(end - rest);
   if (IsWrite(code)) {
-    ins.text = rest;
+    ins.text = std::string_view(rest, len);
     out.Flush();
     return ins;
   }
@@ -164,32 +169,41 @@ Instruction CompileInstruction(Context& ctx, LabelTable& labels, std::string_vie
   // left out, and a space at its end so that every parameter ends at one.
   // The line itself serves when it needs neither (it normally ends with the
   // space the caller appended).
-  const char* text = rest.data();
-  size_t len = rest.size();
+  const char* text = rest;
+  char local[kMaxLineChars + 8];
   std::string extended;
   const bool optional = HasOptionalLast(code, in_macro);
-  if (optional || len == 0 || rest.back() != ' ') {
-    extended.reserve(len + 3);
-    extended.assign(rest);
-    if (optional) extended += "0 ";
-    if (extended.empty() || extended.back() != ' ') extended += ' ';
-    text = extended.data();
-    len = extended.size();
+  if (optional || len == 0 || rest[len - 1] != ' ') {
+    char* to = local;
+    if (len + 3 > sizeof(local)) {
+      extended.resize(len + 3);
+      to = extended.data();
+    }
+    std::memcpy(to, rest, len);
+    if (optional) {
+      to[len++] = '0';
+      to[len++] = ' ';
+    }
+    if (len == 0 || to[len - 1] != ' ') to[len++] = ' ';
+    text = to;
   }
 
-  const std::string_view signature = ctx.commands->At(code).Signature();
+  const CommandTable::Entry& entry = ctx.commands->At(code);
+  const std::string_view signature = entry.Signature();
   const int count = ParameterCount(signature);
   size_t pos = 0;
   for (int i = 1; i <= count; ++i) {
     while (pos < len && text[pos] == ' ') ++pos;
     if (pos == len) out.Fail(kMissingParameter);
-    size_t end = static_cast<size_t>(static_cast<const char*>(std::memchr(text + pos, ' ', len - pos)) - text);
-    std::string_view param(text + pos, std::min(end - pos, kParameterChars));
-    pos = end;
+    // The text ends with a space, so every parameter ends at one.
+    size_t stop = pos + 1;
+    while (text[stop] != ' ') ++stop;
+    std::string_view param(text + pos, std::min(stop - pos, kParameterChars));
+    pos = stop;
 
     if (i == 1) {
       ins.name_argument_length = static_cast<uint8_t>(std::min<size_t>(param.size(), 5));
-      std::copy_n(param.data(), ins.name_argument_length, ins.name_argument);
+      std::memcpy(ins.name_argument, param.data(), ins.name_argument_length);
     }
     out.Room();
     bool indirect = false;
