@@ -174,6 +174,7 @@ bool LocalConstants::Find(std::string_view name, uint16_t* value) const {
 
 void WordList::Clear() {
   entries_.clear();
+  index_.clear();
   sealed_ = true;
 }
 
@@ -200,17 +201,29 @@ void WordList::Seal() {
   auto last = std::unique(entries_.begin(), entries_.end(),
                           [](const Entry& a, const Entry& b) { return a.key == b.key; });
   entries_.erase(last, entries_.end());
+  size_t size = 16;
+  while (size < entries_.size() * 2) size *= 2;
+  index_.assign(size, 0);
+  for (size_t e = 0; e < entries_.size(); ++e) {
+    size_t i = Hash(entries_[e].key, size - 1);
+    while (index_[i] != 0) i = (i + 1) & (size - 1);
+    index_[i] = static_cast<uint32_t>(e + 1);
+  }
   sealed_ = true;
 }
 
 bool WordList::Find(std::string_view name, uint8_t* code) const {
-  if (!sealed_) return false;
-  uint64_t key = Key(name);
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
-                             [](const Entry& e, uint64_t k) { return e.key < k; });
-  if (it == entries_.end() || it->key != key) return false;
-  *code = it->code;
-  return true;
+  if (!sealed_ || index_.empty()) return false;
+  const uint64_t key = Key(name);
+  const size_t mask = index_.size() - 1;
+  for (size_t i = Hash(key, mask); index_[i] != 0; i = (i + 1) & mask) {
+    const Entry& e = entries_[index_[i] - 1];
+    if (e.key == key) {
+      *code = e.code;
+      return true;
+    }
+  }
+  return false;
 }
 
 // ---- C.DAT ----

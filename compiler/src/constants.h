@@ -81,7 +81,8 @@ class LocalConstants {
 };
 
 // One vocabulary list: words of up to 5 characters and their codes; the
-// first occurrence in file order wins. Sorted keys, binary search.
+// first occurrence in file order wins. Sorted keys, and a hash index over
+// them for the look-ups.
 class WordList {
  public:
   void Clear();
@@ -100,7 +101,11 @@ class WordList {
     uint8_t code;
   };
   static uint64_t Key(std::string_view word);
+  static size_t Hash(uint64_t key, size_t mask) {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  }
   std::vector<Entry> entries_;
+  std::vector<uint32_t> index_;  // entry + 1, 0 = empty; a power of 2, at most half full
   bool sealed_ = true;
 };
 

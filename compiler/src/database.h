@@ -12,6 +12,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace vxk {
 
@@ -21,7 +22,15 @@ namespace vxk {
 constexpr uint8_t kTextKey = 0x5A;
 
 inline void ScrambleText(uint8_t* bytes, size_t n) {
-  for (size_t i = 0; i < n; ++i) bytes[i] ^= kTextKey;
+  constexpr uint64_t kKeys = 0x0101010101010101ull * kTextKey;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, bytes + i, 8);
+    v ^= kKeys;
+    std::memcpy(bytes + i, &v, 8);
+  }
+  for (; i < n; ++i) bytes[i] ^= kTextKey;
 }
 
 constexpr size_t kMaxTextBytes = 4096;

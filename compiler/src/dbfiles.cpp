@@ -341,14 +341,14 @@ void TextFiles::Create(std::string_view index_name, std::string_view pack_name) 
 
 void TextFiles::Add(std::string_view text) {
   size_t n = std::min(text.size(), kMaxTextBytes);
-  uint8_t field[4];
-  pc::PutU32(field, offset_);
-  index_buf_.insert(index_buf_.end(), field, field + 4);
-  pc::PutU16(field, static_cast<uint16_t>(n));
-  pack_buf_.insert(pack_buf_.end(), field, field + 2);
-  size_t at = pack_buf_.size();
-  pack_buf_.insert(pack_buf_.end(), text.begin(), text.begin() + static_cast<ptrdiff_t>(n));
-  ScrambleText(pack_buf_.data() + at, n);
+  const size_t index_at = index_buf_.size();
+  index_buf_.resize(index_at + 4);
+  pc::PutU32(index_buf_.data() + index_at, offset_);
+  const size_t at = pack_buf_.size();
+  pack_buf_.resize(at + 2 + n);
+  pc::PutU16(pack_buf_.data() + at, static_cast<uint16_t>(n));
+  if (n > 0) std::memcpy(pack_buf_.data() + at + 2, text.data(), n);
+  ScrambleText(pack_buf_.data() + at + 2, n);
   offset_ += static_cast<uint32_t>(n + 2);
   ++count_;
   if (pack_buf_.size() >= kTextFlushBytes) WriteOut();

@@ -25,7 +25,8 @@ class LabelTable {
   // The first label, in slot order, defined but never used or used but
   // never defined; false when every label is both.
   bool FindUnbalanced(std::string_view* name, uint16_t* line) const;
-  // The slot holding the name, or -1 (tests of the probing).
+  // The slot holding the name, found by walking the probe, or -1 (tests of
+  // the probing: a name placed anywhere but where the walk leads is lost).
   int SlotOf(std::string_view name) const;
 
  private:
@@ -41,8 +42,17 @@ class LabelTable {
   };
   static uint64_t Key(std::string_view name);
   int Search(std::string_view name, uint64_t key) const;
+  // The probe walked slot by slot (the form every answer must equal).
+  int Walk(std::string_view name, uint64_t key) const;
   Slot* Store(int slot, std::string_view name, uint64_t key, uint16_t line);
   Slot slots_[kSlots];
+  // Labels sharing a first letter share one probe run, slow to walk. As no
+  // slot is emptied before Clear, the probe's answer is the slot already
+  // holding the name, else the first free slot from h+1 on: an index by
+  // key and a map of the taken slots give both at once.
+  static constexpr int kIndexSlots = 2 * kSlots;
+  uint16_t index_[kIndexSlots] = {};  // slot + 1, 0 = empty
+  uint64_t taken_[kSlots / 64] = {};
 };
 
 // The check at the end of a file: the first unbalanced label stops the run

@@ -126,50 +126,62 @@ void CopyMacro(Context& ctx, std::string_view name_argument) {
   ctx.out.AppendU16(kCodeEndMacro);
 }
 
-// Copies n characters folded. Runs of eight that hold no capital letter
-// and no byte above 127 (most of a source) go across as they are.
-void FoldCopy(const char* from, char* to, size_t n) {
+// Eight characters folded at once when none is above 127: 'A'-'Z' gain
+// 20h, found by two additions that cannot carry between bytes.
+bool FoldEight(uint64_t v, uint64_t* folded) {
   constexpr uint64_t kHigh = 0x8080808080808080ull;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t v;
-    std::memcpy(&v, from + i, 8);
-    const uint64_t from_a = ((v | kHigh) - 0x4141414141414141ull) & kHigh;   // byte & 7F >= 'A'
-    const uint64_t past_z = ((v | kHigh) - 0x5B5B5B5B5B5B5B5Bull) & kHigh;   // byte & 7F > 'Z'
-    if (((v & kHigh) | (from_a & ~past_z)) == 0) {
-      std::memcpy(to + i, &v, 8);
-      continue;
-    }
-    for (size_t k = i; k < i + 8; ++k) to[k] = Fold(from[k]);
-  }
-  for (; i < n; ++i) to[i] = Fold(from[i]);
+  if ((v & kHigh) != 0) return false;
+  const uint64_t from_a = (v + 0x3F3F3F3F3F3F3F3Full) & kHigh;  // >= 'A'
+  const uint64_t past_z = (v + 0x2525252525252525ull) & kHigh;  // > 'Z'
+  *folded = v | ((from_a & ~past_z) >> 2);
+  return true;
 }
 
-// An instruction line folded, with the space the encoder expects behind
-// it. A WRITE keeps its text as written: only the first five characters
-// are folded when they spell "write".
-void InstructionLine(std::string_view source, std::string* line) {
+// Copies n characters folded, eight at a time; the last eight overlap the
+// ones before them rather than going one by one.
+void FoldCopy(const char* from, char* to, size_t n) {
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i) to[i] = Fold(from[i]);
+    return;
+  }
+  for (size_t i = 0;; i += 8) {
+    if (i + 8 > n) i = n - 8;
+    uint64_t v, folded;
+    std::memcpy(&v, from + i, 8);
+    if (FoldEight(v, &folded)) std::memcpy(to + i, &folded, 8);
+    else for (size_t k = i; k < i + 8; ++k) to[k] = Fold(from[k]);
+    if (i + 8 == n) return;
+  }
+}
+
+// An instruction line folded into `to` (room for n + 1), with the space the
+// encoder expects behind it. A WRITE keeps its text as written: only the
+// first five characters are folded when they spell "write".
+std::string_view InstructionLine(std::string_view source, char* to) {
   const size_t n = source.size();
-  line->resize(n + 1);
-  char* p = line->data();
-  const size_t head = std::min<size_t>(n, 5);
-  for (size_t i = 0; i < head; ++i) p[i] = Fold(source[i]);
-  if (head == 5 && std::memcmp(p, "write", 5) == 0) std::memcpy(p + head, source.data() + head, n - head);
-  else FoldCopy(source.data() + head, p + head, n - head);
-  p[n] = ' ';
+  FoldCopy(source.data(), to, n);
+  if (n >= 5 && std::memcmp(to, "write", 5) == 0) std::memcpy(to + 5, source.data() + 5, n - 5);
+  to[n] = ' ';
+  return {to, n + 1};
 }
 
 void CompileEntry(Context& ctx, LabelTable& labels, std::string_view header) {
   CompileHeader(ctx, header);
   SourceReader& source = *ctx.source;
-  static thread_local std::string line;
+  char folded[kMaxLineChars + 1];
+  std::string long_line;  // only for a line the reader did not cut
   std::string_view read;
   bool first_line = true;
   bool ended = false;
   while (!ended) {
     source.ReadLine(&read);  // empty at the end of the source
     ctx.progress.Step();
-    InstructionLine(read, &line);
+    char* to = folded;
+    if (read.size() >= sizeof(folded)) {
+      long_line.resize(read.size() + 1);
+      to = long_line.data();
+    }
+    const std::string_view line = InstructionLine(read, to);
     if (line[0] == '-' && first_line) {
       ctx.out.AppendU16(kCodeAlternative);
       CompileHeader(ctx, line);

@@ -2,6 +2,7 @@
 // process name files, byte for byte; every process error at its line.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +282,45 @@ TEST(LabelTableTest, ProbeOrderAndFullTable) {
   ASSERT_TRUE(t.FindUnbalanced(&name, &line));
   EXPECT_EQ(name, "a54");
   EXPECT_EQ(line, 3);
+}
+
+// Names of a few first letters, defined and referred in a scrambled order
+// until the table is full: each lands where the walked probe finds it, and
+// repeats find their first slot.
+TEST(LabelTableTest, MixedHomesLandWhereTheProbeLeads) {
+  vxk::LabelTable t;
+  t.Clear();
+  const char firsts[] = {'a', 'q', 'b', 'z', '0', '\xA4'};  // homes 202, 106, 212, 196, 224, 104
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back(std::string(1, firsts[(i * 7) % 6]) + std::to_string(i));
+  uint32_t r = 99;
+  int stored = 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    r = r * 1103515245u + 12345u;
+    const std::string& name = names[(r >> 8) % names.size()];
+    const bool known = t.SlotOf(name) >= 0;
+    const bool define = (r >> 4) % 2 == 0;
+    vxk::LabelTable::Result got = define ? t.Define(name, 1) : t.Refer(name, 1);
+    if (!known && stored == vxk::LabelTable::kSlots) {
+      EXPECT_EQ(got, vxk::LabelTable::Result::kFull) << name;
+      continue;
+    }
+    EXPECT_NE(got, vxk::LabelTable::Result::kFull) << name;
+    if (!known) ++stored;
+    ASSERT_GE(t.SlotOf(name), 0) << name << " after " << stored << " names";
+  }
+  for (const std::string& name : names) {
+    if (stored == vxk::LabelTable::kSlots) break;
+    if (t.SlotOf(name) >= 0) continue;
+    ASSERT_EQ(t.Refer(name, 2), vxk::LabelTable::Result::kOk);
+    ++stored;
+    ASSERT_GE(t.SlotOf(name), 0) << name;
+  }
+  EXPECT_EQ(t.Refer("zzzzz", 3), vxk::LabelTable::Result::kFull);
+  t.Clear();
+  EXPECT_EQ(t.SlotOf(names[0]), -1);
+  ASSERT_EQ(t.Define("a1", 1), vxk::LabelTable::Result::kOk);
+  EXPECT_EQ(t.SlotOf("a1"), 203) << "a cleared table starts over";
 }
 
 }  // namespace
