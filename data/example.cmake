@@ -36,3 +36,44 @@ add_custom_command(
   DEPENDS example_adv modo2 ${example_sources}
   COMMENT "Example adventure EXAMPLE, definitions compiled by modo2")
 add_custom_target(example_project ALL DEPENDS ${example_outputs})
+
+# The example's media: sources drawn and composed by tools/example_media.cpp
+# (the song from media/CANCION.TXT, the letters from the font editor's),
+# turned into the adventure's files by the kit's own converters, as an
+# author would: tesela, tesela /I, ruidos, fuenconv. The sources go with the
+# example too, so an author can convert them again or open the song in
+# PAUTAS.
+add_executable(example_media ${CMAKE_CURRENT_LIST_DIR}/tools/example_media.cpp)
+target_link_libraries(example_media PRIVATE music)
+set_target_properties(example_media PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+set(media_dir ${CMAKE_BINARY_DIR}/example_media)
+set(media_sources CASA.PCX LLAVE.PCX PUERTA.VOC LETRAS.FNT CANCION.SBP)
+# Made file in media_dir -> name in EXAMPLE/ADV.
+set(media_made CASA.TWK LLAVE.ICN PUERTA.SFX 1.FNT CANCION.SBM)
+set(media_adv 1.TWK 1.ICN 1.SFX 1.FNT 1.SBM)
+set(media_outputs)
+set(media_copies)
+foreach(n ${media_sources})
+  list(APPEND media_outputs ${KIT_BIN_DIR}/EXAMPLE/${n})
+  list(APPEND media_copies COMMAND ${CMAKE_COMMAND} -E copy ${media_dir}/${n} ${KIT_BIN_DIR}/EXAMPLE/${n})
+endforeach()
+foreach(made adv IN ZIP_LISTS media_made media_adv)
+  list(APPEND media_outputs ${example_adv_dir}/${adv})
+  list(APPEND media_copies COMMAND ${CMAKE_COMMAND} -E copy ${media_dir}/${made} ${example_adv_dir}/${adv})
+endforeach()
+add_custom_command(
+  OUTPUT ${media_outputs}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${media_dir}
+  COMMAND example_media ${CMAKE_CURRENT_LIST_DIR}/example/media/CANCION.TXT
+          ${CMAKE_CURRENT_LIST_DIR}/glifos/interface_font.txt ${media_dir}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${media_dir} $<TARGET_FILE:tesela> CASA
+  COMMAND ${CMAKE_COMMAND} -E chdir ${media_dir} $<TARGET_FILE:tesela> /I LLAVE
+  COMMAND ${CMAKE_COMMAND} -E chdir ${media_dir} $<TARGET_FILE:ruidos> PUERTA
+  COMMAND ${CMAKE_COMMAND} -E chdir ${media_dir} $<TARGET_FILE:fuenconv> LETRAS 1
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${example_adv_dir}
+  ${media_copies}
+  DEPENDS example_media tesela ruidos fuenconv
+          ${CMAKE_CURRENT_LIST_DIR}/example/media/CANCION.TXT ${CMAKE_CURRENT_LIST_DIR}/glifos/interface_font.txt
+  COMMENT "Example adventure media, made by tesela, ruidos and fuenconv")
+add_custom_target(example_media_files ALL DEPENDS ${media_outputs})
+add_dependencies(example_project example_media_files)

@@ -109,17 +109,20 @@ void Game::MusicCommand(int n) {
     media_.music_playing = !pc::HaveMachine();  // a script keeps only the state
     return;
   }
+  music::Player fresh;
+  const bool sound = music::ReadSbm(bytes, &fresh);
   if (!pc::HaveMachine()) {
-    media_.music_playing = true;
+    // A script keeps only the state, and still notes a damaged song.
+    if (!sound) MediaNote(name + ": canci\xA2n da\xA4" "ada");
+    media_.music_playing = sound;
     return;
   }
   Halt();
-  music::Player fresh;
-  g_player = fresh;
-  if (!music::ReadSbm(bytes, &g_player)) {
+  if (!sound) {
     MediaNote(name + ": canci\xA2n da\xA4" "ada");
     return;
   }
+  g_player = fresh;
   if (std::string why = LoadInstruments(); !why.empty()) {
     MediaNote(name + ": " + why);
     return;

@@ -13,8 +13,14 @@ namespace rt {
 // Each once: a process that asks every turn for a missing file must not
 // grow the list for ever.
 void Game::MediaNote(std::string why) {
-  if (std::find(media_.notes.begin(), media_.notes.end(), why) == media_.notes.end())
-    media_.notes.push_back(std::move(why));
+  if (std::find(media_.notes.begin(), media_.notes.end(), why) != media_.notes.end()) return;
+  // A walkthrough also gets the note in the text where it happens, so that
+  // "! Aviso" after an order checks that its media were there and sound.
+  if (walk_) {
+    screen_.Write("Aviso: " + why);
+    screen_.NewLine();
+  }
+  media_.notes.push_back(std::move(why));
 }
 
 // Graphics only where a player looks: never in scripts or walkthroughs,

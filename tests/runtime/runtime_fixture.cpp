@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "pc/cp850.h"
 
@@ -13,10 +16,41 @@ namespace {
 const fs::path kKit = KIT_BIN_DIR;
 }
 
+namespace {
+
+// Drops the lines that call the example's media: its media commands and the
+// calls of its picture and window processes.
+void DropMediaLines(const fs::path& source) {
+  std::ifstream in(source, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), kept;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string line = text.substr(at, end - at);
+    at = end;
+    std::string code = line.substr(0, line.find(';'));
+    std::istringstream words(code);
+    std::string first, second;
+    words >> first >> second;
+    bool media = first == "font" || first == "music" || first == "sound" ||
+                 (first == "process" && (second == "4" || second == "5"));
+    if (!media) kept += line;
+  }
+  in.close();
+  std::ofstream(source, std::ios::binary | std::ios::trunc) << kept;
+}
+
+}  // namespace
+
 void RuntimeTest::SetUp() {
   TempDirTest::SetUp();
   fs::copy(kKit / "EXAMPLE", ".", fs::copy_options::recursive);
   fs::copy_file(kKit / "ADV" / "VXR.CON", "ADV/VXR.CON", fs::copy_options::overwrite_existing);
+  if (ExampleMedia()) return;
+  for (const auto& e : fs::directory_iterator(".")) {
+    std::string ext = e.path().extension().string();
+    if (ext == ".VXR" || ext == ".MAC") DropMediaLines(e.path());
+  }
 }
 
 void RuntimeTest::AddProcess(int n, const std::string& body) {

@@ -17,6 +17,11 @@ inline std::string pc_utf8(const std::string& s) { return pc::cp850::ToUtf8(s); 
 class RuntimeTest : public TempDirTest {
  protected:
   void SetUp() override;
+  // The runtime's own tests play on the example without its media commands
+  // (letters, song, sound, the garden's picture and its window), so that a
+  // test's own files are the only ones on the machine and its screen; the
+  // walkthrough tests play the example as it ships.
+  virtual bool ExampleMedia() const { return false; }
   // Writes process n as one entry "-* *" with the body (UTF-8 lines) ending
   // in DONE, or as a whole source when the text starts with "-" or "\".
   void AddProcess(int n, const std::string& body);

@@ -15,6 +15,7 @@ namespace {
 
 class WalkthroughTest : public RuntimeTest {
  protected:
+  bool ExampleMedia() const override { return true; }
   // Plays a walkthrough (UTF-8 lines) on the compiled example.
   int Play(const std::string& lines) {
     Compile();
