@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/cp850.h"
+#include "song.h"
 #include "test_dir.h"
 
 namespace fs = std::filesystem;
@@ -151,6 +152,40 @@ TEST_F(ExampleTest, SourcesInDosFormAndRecordsPerDefinition) {
   EXPECT_EQ(fs::file_size("ADV/N.DAT"), 7 * count(vdef, "N "));
   EXPECT_EQ(fs::file_size("ADV/P.DAT"), 7 * count(vdef, "P "));
   EXPECT_FALSE(fs::exists(kExample / "ADV" / "VXR.CON")) << "a new project gets the kit's own";
+}
+
+// The media in ADV are what the kit's converters make of the sources that
+// ship beside them, as an author would run them, byte for byte; the song is
+// the composer's export of its project.
+TEST_F(ExampleTest, MediaAreTheConvertersOutputOfTheShippedSources) {
+  fs::create_directory("again");
+  for (const char* source : {"CASA.PCX", "LLAVE.PCX", "PUERTA.VOC", "LETRAS.FNT", "CANCION.SBP"})
+    fs::copy_file(source, fs::path("again") / source);
+  const struct {
+    const char* program;
+    const char* words;
+  } runs[] = {{"tesela", "CASA"}, {"tesela", "/I LLAVE"}, {"ruidos", "PUERTA"}, {"fuenconv", "LETRAS 1"}};
+  for (const auto& r : runs) {
+    std::string cmd = "cd again && '" + kKit.string() + "/" + r.program + "' " + r.words + " > out.txt 2>&1";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << r.program << " " << r.words << "\n"
+                                                               << ReadRaw("again/out.txt");
+  }
+  const struct {
+    const char* made;
+    const char* adv;
+  } pairs[] = {{"CASA.TWK", "1.TWK"}, {"LLAVE.ICN", "1.ICN"}, {"PUERTA.SFX", "1.SFX"}, {"1.FNT", "1.FNT"}};
+  for (const auto& p : pairs) {
+    std::string made = ReadRaw((fs::path("again") / p.made).string());
+    EXPECT_FALSE(made.empty()) << p.made;
+    EXPECT_TRUE(made == ReadRaw((fs::path("ADV") / p.adv).string())) << p.made << " and ADV/" << p.adv;
+  }
+  music::Song song;
+  std::string project = ReadRaw("CANCION.SBP");
+  ASSERT_TRUE(music::ReadProjectBytes(song, std::vector<uint8_t>(project.begin(), project.end())));
+  std::vector<uint8_t> sbm = music::SbmBytes(song);
+  EXPECT_TRUE(std::string(sbm.begin(), sbm.end()) == ReadRaw("ADV/1.SBM"));
+  EXPECT_NE(song.instruments[0], 0) << "the song has its instruments";
 }
 
 }  // namespace

@@ -6,7 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
+#include "game_font.h"
+#include "icons.h"
+#include "pc/rig.h"
+#include "pictures.h"
 #include "runtime_fixture.h"
 
 namespace fs = std::filesystem;
@@ -41,6 +46,71 @@ TEST_F(WalkthroughTest, TheExampleEndsWithFullScore) {
   EXPECT_EQ(g.state().flags[30], 100);
   EXPECT_EQ(walk_.next, walk_.lines.size());
   EXPECT_NE(g.screen().transcript.find(Cp("¡Has salido de la casa con la moneda de oro!")), std::string::npos);
+  // Its letters, song, picture and sound were asked for, and all were there.
+  EXPECT_TRUE(g.media().notes.empty()) << ::testing::PrintToString(g.media().notes);
+  EXPECT_EQ(g.media().font, 1);
+  EXPECT_EQ(g.media().music, 1);
+  EXPECT_EQ(g.media().picture, 1);
+  EXPECT_EQ(g.media().sound, 1);
+  EXPECT_EQ(g.media().icons[0], 1);
+}
+
+// The walkthrough checks the example's media: each missing or damaged file
+// stops it at the "! Aviso" that follows the order using it.
+TEST_F(WalkthroughTest, MissingOrDamagedMediaStopTheExampleWalkthrough) {
+  struct Case {
+    const char* file;        // in ADV
+    std::string bytes;       // its new content; empty: the file is removed
+    const char* after;       // the order that uses it; "" the start
+    const char* note;
+  };
+  std::string sfx = ReadRaw("ADV/1.SFX");
+  std::string cut_sfx = sfx.substr(0, sfx.size() - 10);  // fewer samples than it claims
+  std::string twk = ReadRaw("ADV/1.TWK");
+  const Case cases[] = {
+      {"1.TWK", twk.substr(0, twk.size() - 1), "", "1.TWK: fichero TWK incompleto"},
+      {"1.ICN", "", "", "no se encuentra el icono 1.ICN"},
+      {"1.FNT", std::string(14301, 'x'), "", "1.FNT: no es una fuente de juego"},  // a font of the wrong size
+      {"1.SBM", "SBM", "", "1.SBM: canción dañada"},
+      {"1.SFX", cut_sfx, "abrir puerta", "1.SFX: dice tener"},
+      {"1.SFX", "", "abrir puerta", "no se encuentra el sonido 1.SFX"},
+  };
+  // The line of the first "! Aviso" after the order, counted in the file.
+  std::string rec = pc_utf8(ReadRaw("SOLUCION.REC"));
+  auto check_line = [&](const std::string& order) {
+    std::istringstream in(rec);
+    std::string line;
+    int n = 0;
+    bool past = order.empty();
+    while (std::getline(in, line)) {
+      ++n;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line == order) past = true;
+      if (past && line == "! Aviso") return n;
+    }
+    return 0;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    RuntimeTest::TearDown();
+    RuntimeTest::SetUp();
+    if (c.bytes.empty())
+      fs::remove(std::string("ADV/") + c.file);
+    else
+      WriteRaw(std::string("ADV/") + c.file, c.bytes);
+    Compile();
+    ASSERT_EQ(Load(), "");
+    ASSERT_EQ(rt::LoadWalkthrough("..\\SOLUCION.REC", &walk_), "");
+    rt::Game g(&db_, "..");
+    g.SetHeadless(true);
+    g.UseWalkthrough(&walk_, false);
+    EXPECT_EQ(g.Play(), 1);
+    int line = check_line(c.after);
+    ASSERT_GT(line, 0);
+    std::string f = pc_utf8(g.failure());
+    EXPECT_NE(f.find("SOLUCION.REC, línea " + std::to_string(line) + ":"), std::string::npos) << f;
+    EXPECT_NE(f.find(std::string("Aviso: ") + c.note), std::string::npos) << f;
+  }
 }
 
 TEST_F(WalkthroughTest, AMissedExpectationStopsWithTheReport) {
@@ -153,6 +223,72 @@ TEST_F(WalkthroughTest, FromAShell) {
   int status = std::system(("'" + std::string(KIT_BIN_DIR) + "/tester' /s SOLUCION.REC > out.txt 2>&1").c_str());
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(ReadRaw("out.txt").find("No se encuentra R.XMP"), std::string::npos) << ReadRaw("out.txt");
+}
+
+// The example played on a screen: the garden's picture with its palette,
+// the key's icon in the grass until it is taken, and the description in the
+// example's own letters, compared pixel by pixel with a frame made here from
+// the same files.
+class ExampleOnRig : public RuntimeTest {
+ protected:
+  bool ExampleMedia() const override { return true; }
+};
+
+TEST_F(ExampleOnRig, GardenPictureIconAndLetters) {
+  Compile();
+  rt::Picture picture;
+  std::string twk = ReadRaw("ADV/1.TWK");
+  ASSERT_EQ(rt::DecodeTwk(reinterpret_cast<const uint8_t*>(twk.data()), twk.size(), &picture), "");
+  rt::Icon key;
+  std::string icn = ReadRaw("ADV/1.ICN");
+  ASSERT_EQ(rt::DecodeIcon(reinterpret_cast<const uint8_t*>(icn.data()), icn.size(), &key), "");
+  fonts::GameFont letters;
+  std::string fnt = ReadRaw("ADV/1.FNT");
+  ASSERT_EQ(fonts::LoadGameFont(reinterpret_cast<const uint8_t*>(fnt.data()), fnt.size(), &letters),
+            fonts::FontForm::kCurrent);
+  // The picture's rows, with and without the key, as the process places it.
+  std::vector<uint8_t> bare(320 * 200, 0);
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) bare[y * 320 + x] = picture.pixels[y * picture.width + x];
+  std::vector<uint8_t> with_key = bare;
+  rt::DrawIcon(key, 112, 66, with_key.data());
+  ASSERT_NE(with_key, bare) << "the key shows over the grass";
+  auto expect_picture = [&](const uint8_t* frame, const std::vector<uint8_t>& want) {
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < 320; ++x) ASSERT_EQ(frame[y * 320 + x], want[y * 320 + x]) << x << "," << y;
+  };
+
+  pc::rig::Rig rig;
+  ASSERT_TRUE(rig.Launch("tester", {}, (fs::current_path() / "ADV").string()));
+  ASSERT_TRUE(rig.WaitIdle());
+  rig.Key("Enter");
+  ASSERT_TRUE(rig.WaitIdle());
+  expect_picture(rig.FrameBuffer(), with_key);
+  for (int i : {0, 7, 14, 16, 40, 63, 66, 255}) {
+    uint8_t r, g, b;
+    rig.Dac(static_cast<uint8_t>(i), &r, &g, &b);
+    EXPECT_EQ(r, picture.palette[i * 3]) << i;
+    EXPECT_EQ(g, picture.palette[i * 3 + 1]) << i;
+    EXPECT_EQ(b, picture.palette[i * 3 + 2]) << i;
+  }
+  // "Estás en un jardín": the first cells under the picture, in ink 7 on
+  // paper 0, drawn with the example's letters.
+  const std::string words = Cp("Estás en");
+  const uint8_t* frame = rig.FrameBuffer();
+  for (size_t c = 0; c < words.size(); ++c) {
+    int slot = fonts::SlotOfCode(static_cast<uint8_t>(words[c]));
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        uint8_t want = letters.Pixel(slot, x, y) == fonts::kInk ? 7 : 0;
+        ASSERT_EQ(frame[(picture.height + y) * 320 + static_cast<int>(c) * 8 + x], want)
+            << "character " << c << " at " << x << "," << y << "\n" << rig.Dump();
+      }
+  }
+  rig.Text("coger llave");
+  rig.Key("Enter");
+  ASSERT_TRUE(rig.WaitIdle());
+  expect_picture(rig.FrameBuffer(), bare);
+  rig.Kill();
 }
 
 }  // namespace
