@@ -127,6 +127,8 @@ TEST_F(Modo2Test, TheExampleAsF9CompilesItIsWhatTheBuildShips) {
   int compared = 0;
   for (const auto& e : fs::directory_iterator(example / "ADV")) {
     std::string name = e.path().filename().string();
+    std::string ext = e.path().extension().string();
+    if (ext != ".DAT" && ext != ".IDX" && ext != ".PAK") continue;  // the example's media
     EXPECT_EQ(ReadRaw("ADV/" + name), ReadRaw(e.path().string())) << name;
     ++compared;
   }
