@@ -81,6 +81,9 @@ TEST_F(VxrInATerminal, NewProjectMenusAboutBoxAndAltX) {
     Keys(letter);
     EXPECT_TRUE(WaitFor(item)) << letter << "\n" << Pane();
     Keys("Escape");
+    // A loaded machine may hand the frontend Esc and the next letter in one
+    // read, which is Alt and the letter: the next key waits for the close.
+    EXPECT_TRUE(WaitGone(item)) << letter << "\n" << Pane();
   }
   Keys("s");
   Keys("a");
