@@ -605,6 +605,12 @@ void SetDac(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   g_state->dac[index][2] = blue & 63;
 }
 
+void SetBorderColour(uint8_t colour) {
+  g_state->border.store(g_state->video_mode.load() == 0x13 ? colour : colour & 15u);
+}
+
+uint8_t BorderColour() { return static_cast<uint8_t>(g_state->border.load()); }
+
 void GetDac(uint8_t index, uint8_t* red, uint8_t* green, uint8_t* blue) {
   *red = g_state->dac[index][0];
   *green = g_state->dac[index][1];

@@ -85,6 +85,9 @@ struct MachineState {
   // ---- speaker ----
   std::atomic<uint32_t> speaker_hz;
   std::atomic<uint32_t> sound_count;  // sounds started since the machine began
+
+  // ---- the border (overscan) colour: a text colour in mode 3, a DAC index in 13h ----
+  std::atomic<uint32_t> border;
 };
 
 constexpr uint32_t kGraphicsPending = 0, kGraphicsShown = 1, kGraphicsHidden = 2;
@@ -191,6 +194,8 @@ int WaitForChild(int pid, int pidfd);
 // The colour a text attribute's 4-bit colour shows, through the attribute
 // controller's standard palette and the DAC, in 8-bit components.
 void TextColourRgb(const MachineState* m, int colour, uint8_t rgb[3]);
+// The border's colour now, in 8-bit components.
+void BorderRgb(const MachineState* m, uint8_t rgb[3]);
 
 // Key tables shared by the rig and the terminal decoder: BIOS keys by name.
 uint16_t KeyForName(std::string_view name);

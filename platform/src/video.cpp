@@ -63,6 +63,7 @@ void LoadVgaPalette(MachineState* m) {
 
 void ResetVideo(MachineState* m, int mode) {
   m->video_mode.store(static_cast<uint32_t>(mode));
+  m->border.store(0);
   std::memset(m->dac, 0, sizeof m->dac);
   if (mode == 0x13) {
     std::memset(m->frame, 0, sizeof m->frame);
@@ -80,6 +81,16 @@ void ResetVideo(MachineState* m, int mode) {
   m->cursor_column.store(0);
   m->cursor_shape.store(0x0607);
   m->display_on.store(1);
+}
+
+void BorderRgb(const MachineState* m, uint8_t rgb[3]) {
+  uint32_t b = m->border.load();
+  if (m->video_mode.load() == 0x13) {
+    const uint8_t* c = m->dac[b & 0xFF];
+    for (int i = 0; i < 3; ++i) rgb[i] = static_cast<uint8_t>((c[i] << 2) | (c[i] >> 4));
+  } else {
+    TextColourRgb(m, static_cast<int>(b & 15), rgb);
+  }
 }
 
 void TextColourRgb(const MachineState* m, int colour, uint8_t rgb[3]) {

@@ -302,7 +302,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
         break;
       case 89: screen_.Cur().paper = fa & 15; break;
       case 90: screen_.Cur().ink = fa & 15; break;
-      case 91: media_.border = fa; break;
+      case 91: BorderCommand(fa); break;
       case 92: screen_.At(fa, fb); break;
       case 93: return leave(true);
       case 94: return leave(false);
@@ -704,7 +704,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
         break;
       case 256: ReadOrderLine(); WAITED(); if (stop_ != Stop::kNone) return leave(false); break;
       case 257: speed_ms_ = fa; break;
-      case 258: break;  // flash: the text screen has nothing to flash
+      case 258: FlashCommand(fa); break;
       case 259: media_.sounds_on = fa != 0; if (!media_.sounds_on) { StopMusic(); StopSound(); } break;
       case 260: for (int i = 0; i < fb; ++i) Print(std::string(1, static_cast<char>(fa))); break;
       case 261: screen_.ClrEol(); break;

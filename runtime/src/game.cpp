@@ -380,6 +380,8 @@ int Game::Play() {
                    rt::Cp(": la aventura terminó antes de la orden «") + walk_->lines[i].text + rt::Cp("»");
   }
   gfx_.Leave();
+  // The program that started the runtime gets its border back.
+  if (CanShowGraphics() && media_.border != 0) pc::SetBorderColour(0);
   if (!error_.empty() || !failure_.empty()) return 1;
   return 0;
 }

@@ -188,6 +188,10 @@ class Game {
   bool MusicPlaying();
   void LoopMusic(bool on);
   void WaitMusic();
+  // `border`: the screen's border colour (ink numbers on the text screen,
+  // palette colours in mode 13h); only where a player looks.
+  void BorderCommand(int colour);
+  void FlashCommand(int times);
   // `tempo`: percent of the song's written speed (0: as written).
   void TempoCommand(int percent);
   // `volume`: 0-99, the song's loudness as a share of 99.

@@ -5,6 +5,7 @@
 
 #include "fli.h"
 #include "game.h"
+#include "palette_fx.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 
@@ -54,6 +55,20 @@ void Game::EnterGraphicsCells() {
     t.col = 0;
   }
   screen_.ClearAll();
+  // Setting the mode made the border 0.
+  if (media_.border != 0) pc::SetBorderColour(media_.border);
+}
+
+void Game::BorderCommand(int colour) {
+  media_.border = static_cast<uint8_t>(colour);
+  if (CanShowGraphics()) pc::SetBorderColour(media_.border);
+}
+
+// What is on the screen flashes: the graphics frame is brought up to date first.
+void Game::FlashCommand(int times) {
+  if (!CanShowGraphics()) return;
+  PresentGraphics();
+  FlashScreen(times);
 }
 
 void Game::FontCommand(int n) {

@@ -197,6 +197,8 @@ void Rig::Dac(uint8_t index, uint8_t* r, uint8_t* g, uint8_t* b) {
 
 const uint8_t* Rig::FrameBuffer() { return impl_->M()->frame; }
 
+uint8_t Rig::Border() { return static_cast<uint8_t>(impl_->M()->border.load()); }
+
 std::string Rig::Dump() {
   std::string out = detail::Dump(impl_->M());
   if (impl_->ended) {

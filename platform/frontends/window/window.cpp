@@ -29,7 +29,7 @@ constexpr int kHeight = 400;  // 25 x 16 and 200 x 2
   X(SDL_CreateRenderer) X(SDL_DestroyRenderer) X(SDL_CreateTexture) X(SDL_DestroyTexture)   \
   X(SDL_UpdateTexture) X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent)            \
   X(SDL_RenderSetLogicalSize) X(SDL_PollEvent) X(SDL_StartTextInput) X(SDL_ShowCursor)      \
-  X(SDL_GetModState)
+  X(SDL_GetModState) X(SDL_SetRenderDrawColor)
 
 struct Sdl {
 #define KIT_SDL_DECLARE(name) decltype(&::name) name = nullptr;
@@ -186,6 +186,7 @@ class WindowFrontend : public Frontend {
     now.push_back(static_cast<uint8_t>(mode));
     now.push_back(static_cast<uint8_t>(m->display_on.load()));
     now.insert(now.end(), &m->dac[0][0], &m->dac[0][0] + sizeof m->dac);
+    now.push_back(static_cast<uint8_t>(m->border.load()));
     if (mode == 0x13) {
       now.insert(now.end(), m->frame, m->frame + sizeof m->frame);
     } else {
@@ -209,6 +210,10 @@ class WindowFrontend : public Frontend {
       DrawText(m);
     }
     sdl_.SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kWidth * 4);
+    // What the window's shape leaves around the picture is the border.
+    uint8_t border[3];
+    BorderRgb(m, border);
+    sdl_.SDL_SetRenderDrawColor(renderer_, border[0], border[1], border[2], 255);
     sdl_.SDL_RenderClear(renderer_);
     sdl_.SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     sdl_.SDL_RenderPresent(renderer_);

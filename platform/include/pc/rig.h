@@ -87,6 +87,7 @@ class Rig {
   int CursorColumn();
   bool CursorVisible();
   void Dac(uint8_t index, uint8_t* r, uint8_t* g, uint8_t* b);
+  uint8_t Border();  // the border colour register (pc::BorderColour)
   const uint8_t* FrameBuffer();
   std::string Dump();  // screen text plus an attribute map, for failures
   std::string Output();  // what the program wrote to Linux's standard output
