@@ -119,7 +119,11 @@ int ConvertIconRows(InputBuffer& in, Output& out, const PcxWindow& window, size_
   size_t width = std::min<size_t>(static_cast<size_t>(std::max(window.width, 0)), coded);
   PcxRowDecoder decoder;
   for (int y = 0; y < window.height; ++y) {
-    decoder.DecodeRow(in, row, coded);
+    // Past the end of the input every byte reads as 0, a pixel of colour 0.
+    if (in.at_end() && !decoder.RunPending())
+      std::memset(row, 0, coded);
+    else
+      decoder.DecodeRow(in, row, coded);
     int err = out.Write(row, width);
     if (err != pc::dos::kOk) return err;
   }

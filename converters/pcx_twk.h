@@ -68,6 +68,7 @@ TeselaError CheckPcxWindow(const PcxWindow& window);
 class PcxRowDecoder {
  public:
   void DecodeRow(InputBuffer& in, uint8_t* row, size_t width);
+  bool RunPending() const { return pending_ > 0; }
 
  private:
   size_t pending_ = 0;

@@ -321,6 +321,15 @@ TEST(TeselaIcon, SizeLimits) {
   }
 }
 
+TEST(TeselaIcon, ARunAtTheEndOfTheFileGoesOnIntoTheNextRow) {
+  // 4 x 3 with no palette behind: a run of 6 x colour 3, then the file ends.
+  std::string pcx = Pcx(0, 0, 3, 2, "").substr(0, 128) + std::string("\xC6\x03", 2);
+  std::vector<uint8_t> icn;
+  ASSERT_EQ(ConvertIcon(pcx, &icn), converters::kTeselaOk);
+  EXPECT_EQ(std::string(icn.begin(), icn.end()),
+            Icn(4, 3, std::string("\x03\x03\x03\x03\x03\x03\0\0\0\0\0\0", 12)));
+}
+
 TEST_F(TeselaProgram, IconSwitchWritesTheIcn) {
   std::vector<std::string> rows = IconPixels();
   const std::string pcx = IconPcx(5, 3, 6, CodedRows(rows, 6, '\0'));
