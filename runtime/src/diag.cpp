@@ -7,8 +7,6 @@
 
 namespace rt {
 
-constexpr size_t kShownFlags = 4;
-
 std::string Game::StatusRow() const {
   auto word = [&](const std::vector<Word>& list, uint8_t code) {
     return code == kAny ? std::string("-") : std::to_string(code) + " " + WordFor(list, code);
@@ -22,22 +20,14 @@ std::string Game::StatusRow() const {
            word(db_->preps, order_.prep) + " N2 " + word(db_->nouns, order_.noun2) + " | ";
     row += answered_entry_ >= 0 ? "R.XMP entrada " + std::to_string(answered_entry_) : Cp("ninguna entrada");
   }
-  for (size_t i = 0; i < shown_flags_.size(); ++i)
-    row += (i ? " F" : " | F") + std::to_string(shown_flags_[i]) + "=" + std::to_string(st_.flags[shown_flags_[i]]);
-  return row;
-}
-
-// The row has room for a few: the oldest shown gives way.
-void Game::ShowFlag(uint8_t flag) {
-  if (!diagnostics_) return;
-  std::erase(shown_flags_, flag);
-  shown_flags_.push_back(flag);
-  if (shown_flags_.size() > kShownFlags) shown_flags_.erase(shown_flags_.begin());
+  return row + ShownFlagsText();
 }
 
 void Game::DrawStatus() {
   if (!diagnostics_ || !pc::HaveMachine() || headless_) return;
   std::string row = StatusRow();
+  // The last picture or sound of the order that was not seen or heard; F2 has them all.
+  if (order_media_ > 0) row += " | " + last_media_ + (order_media_ > 1 ? " (+" + std::to_string(order_media_ - 1) + ")" : "");
   row.resize(80, ' ');
   for (int c = 0; c < 80; ++c) screen_.Put(24, c, static_cast<uint8_t>(row[c]), 0x30);
 }

@@ -397,13 +397,13 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 119: prompt_ = fa; break;
       case 120: COND(timed_out_);
       case 121: timeout_seconds_ = fa; timeout_options_ = fb; break;
-      case 122: PictureCommand(a); break;
-      case 123: DisplayCommand(fa != 0, 0, 0); break;
-      case 124: MusicCommand(a); break;
+      case 122: PictureCommand(a); MediaRan(in.code, a); break;
+      case 123: DisplayCommand(fa != 0, 0, 0); MediaRan(in.code, fa); break;
+      case 124: MusicCommand(a); MediaRan(in.code, a); break;
       case 125: StopMusic(); break;
-      case 126: SoundCommand(a); break;
+      case 126: SoundCommand(a); MediaRan(in.code, a); break;
       case 127: FontCommand(fa); break;
-      case 128: AnimCommand(a); break;
+      case 128: AnimCommand(a); MediaRan(in.code, a); break;
       case 129: ModeCommand(fa); break;
       case 130: f[fa] = static_cast<uint8_t>(WaitKey()); f[kFlagKey] = f[fa]; WAITED(); break;
       case 131: {
@@ -529,7 +529,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
         for (const Exit& e : st_.exits[fa]) if (e.direction == fb) { f[fc] = e.destination; break; }
         break;
       }
-      case 199: { int s = slot(in, a); CHECK(s >= 0); DrawIconCommand(s, b, c); break; }
+      case 199: { int s = slot(in, a); CHECK(s >= 0); DrawIconCommand(s, b, c); MediaRan(in.code, s, b, c); break; }
       case 200: { int s = slot(in, a); CHECK(s >= 0); media_.icon_loaded[s] = false; icon_data_[s] = Icon{}; break; }
       case 201: {
         uint8_t dir = f[fa], to = 255;
@@ -668,7 +668,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 240: COND(word(fa) < b);
       case 241: Describe(fa); break;
       case 242: screen_.At(fb, fc); Msg(db_->messages, a, "mensaje"); break;
-      case 243: PictureCommand(a); DisplayCommand(true, fb, fc); break;
+      case 243: PictureCommand(a); DisplayCommand(true, fb, fc); MediaRan(in.code, a, fb, fc); break;
       case 244: DisplayCommand(false, 0, 0); break;
       case 245: WaitMusic(); break;
       case 246: COND(MusicPlaying());
@@ -712,10 +712,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 263: CHECK(obj_ok(in, fa)); Msg(db_->object_texts, fa, rt::Cp("descripción del objeto")); break;
       case 264: Exits(); break;
       case 265: CHECK(loc_ok(in, fa)); st_.location_lit[fa] = fb != 0; Sync(); break;
-      case 266:
-        media_.trace = fa != 0;
-        if (stepper_) step_mode_ = fa ? StepMode::kStep : StepMode::kRun;
-        break;
+      case 266: Trace(fa); break;
       case 267: ShowFlag(fa); break;
       case 268: break;  // stop: the stepper halts before it (StepAt)
       case 269: f[fa] = kVersion; break;

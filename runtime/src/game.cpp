@@ -354,6 +354,7 @@ int Game::Play() {
     budget_start_ = executed_;
     order_ = o;
     have_order_ = true;
+    order_media_ = 0;
     answered_entry_ = -1;
     bool done = RunEntries(kResponseProcess);
     if (stop_ != Stop::kNone) continue;
@@ -369,6 +370,7 @@ int Game::Play() {
     if (turns < 65535) ++turns;
     st_.flags[kFlagTurns] = static_cast<uint8_t>(turns);
     st_.flags[kFlagTurns + 1] = static_cast<uint8_t>(turns >> 8);
+    if (diagnostics_) AddHistory(StatusRow());
     if (diagnostics_ && headless_) status_log_.push_back(StatusRow());
   }
   if (media_.transcript_on) FlushTranscript();

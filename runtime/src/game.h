@@ -203,12 +203,29 @@ class Game {
   bool CanShowGraphics() const;
   void LoadGame();
   void DrawStatus();
+  // trace.cpp
   void ShowFlag(uint8_t flag);
+  std::string ShownFlagsText() const;
+  void AddHistory(std::string line);
+  void MediaRan(uint16_t code, int a, int b = 0, int c = 0);
+  void ShowRuntimeHelp();
+  void ShowTraceHistory();
+  bool TestModeKey(uint16_t key);
+  uint16_t ReadStepKey();
+  void TextOverGraphics(bool on);
   // stepper.cpp
-  enum class StepMode { kStep, kOver, kEntry, kRun };
+  // kOff: `trace 0` turned stepping off, so not even `stop` halts.
+  enum class StepMode { kStep, kOver, kEntry, kRun, kOff };
+  enum class StepPanel { kFlags, kObjects, kStacks };
   bool StepAt(const Process& p, const Instr& in, bool entry_start);
   std::string InstrText(const Process& p, const Instr& in) const;
   void DrawStepPanel(const Process& p, const Instr& in);
+  void DrawFlagsPanel();
+  void DrawObjectsPanel();
+  void DrawStacksPanel();
+  std::string WhereText(uint8_t where) const;
+  void TracePanelPage(int delta);
+  void Trace(uint8_t on);
 
   const Database* db_;
   std::string save_dir_;
@@ -250,11 +267,20 @@ class Game {
   int answered_entry_ = -1;  // entry of the response table that ended with done
   std::vector<std::string> status_log_;
   std::vector<uint8_t> shown_flags_;  // by showflag, newest last
+  std::vector<std::string> history_;  // status rows and media lines (F2)
+  std::vector<std::string> step_media_;  // media lines since the last halt
+  int order_media_ = 0;  // media lines since the last order
+  std::string last_media_;
+  int text_over_ = 0;  // panels and pages over mode 13h now open
+  uint8_t dac_[256][3] = {};  // the palette under them
   bool stepper_ = false;
   StepMode step_mode_ = StepMode::kStep;
   int step_depth_ = 0;  // step over: halt again at this depth or less
   int flag_page_ = 0;
+  StepPanel step_panel_ = StepPanel::kFlags;
+  int object_page_ = 0, stack_page_ = 0;
   std::array<uint8_t, 256> step_flags_{};  // as at the last halt, to mark changes
+  std::vector<uint8_t> step_objects_;      // likewise the objects' places
 };
 
 }  // namespace rt

@@ -117,6 +117,7 @@ uint16_t Game::WaitKey(int timeout_ticks) {
     uint16_t key = 0;
     if (pc::KeyWaiting(&key)) {
       pc::ReadKey();
+      if (TestModeKey(key)) continue;
       last_key_ = static_cast<uint16_t>((key & 0xFF) ? (key & 0xFF) : (key >> 8));
       screen_.ReadDone();
       return last_key_;
@@ -206,6 +207,10 @@ std::string Game::ReadLine(bool is_order) {
       continue;
     }
     pc::ReadKey();
+    if (TestModeKey(key)) {
+      draw();
+      continue;
+    }
     uint8_t ch = static_cast<uint8_t>(key & 0xFF), scan = static_cast<uint8_t>(key >> 8);
     if (ch == 13) break;
     if (ch == 8 || ch == 127) {

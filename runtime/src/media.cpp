@@ -143,7 +143,7 @@ void Game::DrawIconCommand(int slot, int x, int y) {
 }
 
 void Game::PresentGraphics() {
-  if (gfx_.active()) gfx_.Present(screen_);
+  if (gfx_.active() && text_over_ == 0) gfx_.Present(screen_);
 }
 
 }  // namespace rt
