@@ -271,6 +271,7 @@ class Game {
   std::vector<std::string> step_media_;  // media lines since the last halt
   int order_media_ = 0;  // media lines since the last order
   std::string last_media_;
+  int loaded_picture_ = 0;  // the number of the picture last read, for its line
   int text_over_ = 0;  // panels and pages over mode 13h now open
   uint8_t dac_[256][3] = {};  // the palette under them
   bool stepper_ = false;
@@ -278,6 +279,7 @@ class Game {
   int step_depth_ = 0;  // step over: halt again at this depth or less
   int flag_page_ = 0;
   StepPanel step_panel_ = StepPanel::kFlags;
+  bool halted_ = false;
   int object_page_ = 0, stack_page_ = 0;
   std::array<uint8_t, 256> step_flags_{};  // as at the last halt, to mark changes
   std::vector<uint8_t> step_objects_;      // likewise the objects' places

@@ -256,6 +256,12 @@ bool Game::StepAt(const Process& p, const Instr& in, bool entry_start) {
   }
   if (!halt || headless_ || !pc::HaveMachine() || (walk_ && walk_->next < walk_->lines.size())) return false;
   step_mode_ = StepMode::kStep;
+  // The first halt is where changes are counted from.
+  if (!halted_) {
+    halted_ = true;
+    step_flags_ = st_.flags;
+    step_objects_ = st_.object_location;
+  }
   step_objects_.resize(st_.object_location.size(), kNotCreated);
   // Open on the page of the first flag or object that changed since the last halt.
   for (int flag = 0; flag < 256; ++flag)

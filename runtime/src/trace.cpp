@@ -135,24 +135,29 @@ void Game::MediaRan(uint16_t code, int a, int b, int c) {
   };
   auto size = [](int w, int h) { return " " + std::to_string(w) + "x" + std::to_string(h); };
   const bool seen = gfx_.active() && !headless_ && pc::HaveMachine();
+  // A picture that could not be read leaves the one before loaded: its size
+  // comes from reading the file again.
+  auto picture_size = [&] {
+    Picture p;
+    if (!LoadPicture(a, &p).empty()) return std::string();
+    loaded_picture_ = a;
+    return size(p.width, p.height);
+  };
   std::string line;
   switch (code) {
     case 122:  // picture
       if (seen) return;
-      line = "picture " + n + ": " + picture_file();
-      if (gfx_.loaded() && media_.picture == a) line += size(gfx_.picture().width, gfx_.picture().height);
-      line += ", no se ve en la pantalla de texto";
+      line = "picture " + n + ": " + picture_file() + picture_size() + ", no se ve en la pantalla de texto";
       break;
     case 123:  // display
       if (seen || a == 0 || !gfx_.loaded()) return;
-      line = "display 1: dibujo " + std::to_string(media_.picture) + size(gfx_.picture().width, gfx_.picture().height) +
+      line = "display 1: dibujo " + std::to_string(loaded_picture_) + size(gfx_.picture().width, gfx_.picture().height) +
              ", no se ve en la pantalla de texto";
       break;
     case 243:  // picat
       if (seen) return;
-      line = "picat " + n + " " + std::to_string(b) + " " + std::to_string(c) + ": " + picture_file();
-      if (gfx_.loaded() && media_.picture == a) line += size(gfx_.picture().width, gfx_.picture().height);
-      line += ", no se ve en la pantalla de texto";
+      line = "picat " + n + " " + std::to_string(b) + " " + std::to_string(c) + ": " + picture_file() + picture_size() +
+             ", no se ve en la pantalla de texto";
       break;
     case 128:  // anim
       if (seen) return;
