@@ -27,7 +27,8 @@ void Game::DrawStatus() {
   if (!diagnostics_ || !pc::HaveMachine() || headless_) return;
   std::string row = StatusRow();
   // The last picture or sound of the order that was not seen or heard; F2 has them all.
-  if (order_media_ > 0) row += " | " + last_media_ + (order_media_ > 1 ? " (+" + std::to_string(order_media_ - 1) + ")" : "");
+  // The count goes first: the row's end may be cut.
+  if (order_media_ > 0) row += " | " + (order_media_ > 1 ? "(" + std::to_string(order_media_) + ") " : "") + last_media_;
   row.resize(80, ' ');
   for (int c = 0; c < 80; ++c) screen_.Put(24, c, static_cast<uint8_t>(row[c]), 0x30);
 }

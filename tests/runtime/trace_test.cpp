@@ -166,3 +166,21 @@ TEST_F(TraceOnRig, PanelOverAPictureAndThePictureBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Several lines in one order: the status row leads with their count, since
+// its end may be cut.
+TEST_F(TraceOnRig, StatusRowCountsTheOrdersMediaLines) {
+  AddProcess(255, "picture 9\npicture 8\nanim 7");
+  Compile();
+  pc::rig::Rig rig;
+  ASSERT_TRUE(rig.Launch("tester", {"QTW"}, (fs::current_path() / "ADV").string()));
+  ASSERT_TRUE(rig.WaitIdle());
+  Press(rig, "Enter");
+  const std::string want = "T0 L0 | sin orden | (3) » anim 7: 7.FLI, no se ve en la pantalla de texto";
+  EXPECT_EQ(Row(rig, 25).substr(0, want.size()), want) << rig.Dump();
+  rig.Kill();
+}
+
+}  // namespace
