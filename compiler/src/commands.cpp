@@ -50,6 +50,15 @@ void CommandTable::Parse(std::string_view text) {
     std::copy_n(signature.data(), e.signature_length, e.signature);
     entries.push_back(e);
   }
+  shapes_.assign(entries.size(), Shape{});
+  for (size_t code = 0; code < entries.size(); ++code) {
+    const std::string_view sig = entries[code].Signature();
+    Shape& shape = shapes_[code];
+    shape.count = ParameterCount(sig);
+    for (int i = 1; i < 5; ++i) shape.kind[i] = ParameterKind(sig, i);
+    for (int i = 1; i <= 2; ++i)
+      if (RefusesIndirection(sig, i)) shape.refuses |= static_cast<uint8_t>(1 << i);
+  }
 
   size_t size = 16;
   while (size < entries.size() * 2) size *= 2;

@@ -14,6 +14,7 @@
 // "1"; a parameter i beyond the third takes its kind from position i+1.
 #pragma once
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -54,9 +55,14 @@ inline bool IsEndMacro(uint16_t code) { return Low8(code) == kCodeEndMacro; }
 inline bool IsWrite(uint16_t code) { return code == kCodeWrite; }
 // An omitted last parameter reads as 0. Macros have no macro call, so their
 // class lacks 183.
+inline constexpr std::array<uint8_t, 256> kOptionalLast = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c : {58, 59, 172, 174, 233}) t[c] = 3;  // 1 in processes, 2 in macros
+  t[183] = 1;
+  return t;
+}();
 inline bool HasOptionalLast(uint16_t code, bool in_macro) {
-  uint8_t c = Low8(code);
-  return c == 58 || c == 59 || c == 172 || c == 174 || c == 233 || (!in_macro && c == 183);
+  return (kOptionalLast[Low8(code)] & (in_macro ? 2 : 1)) != 0;
 }
 
 struct CommandTable {
@@ -76,18 +82,35 @@ struct CommandTable {
   // found). Words are compared as stored, trailing spaces included.
   bool Find(std::string_view word, uint16_t* code) const {
     if (word.size() > kCommandNameChars || slots_.empty()) return false;
-    const Key key = MakeKey(word);
-    const size_t mask = slots_.size() - 1;
-    for (size_t s = Hash(key, mask); slots_[s].code_plus_one != 0; s = (s + 1) & mask) {
-      if (slots_[s].key == key) {
-        *code = static_cast<uint16_t>(slots_[s].code_plus_one - 1);
-        return true;
-      }
+    return Probe(MakeKey(word), code);
+  }
+  // The same for a word of n characters with at least 8 more bytes of any
+  // value readable behind its first.
+  bool FindPadded(const char* p, size_t n, uint16_t* code) const {
+    if (n > kCommandNameChars || slots_.empty()) return false;
+    Key key;
+    std::memcpy(&key.head, p, 8);
+    if (n < 8) key.head &= (uint64_t{1} << (8 * n)) - 1;
+    if (n > 8) {
+      uint16_t tail;
+      std::memcpy(&tail, p + 8, 2);
+      key.tail = n == 10 ? tail : tail & 0xFFu;
     }
-    return false;
+    key.tail |= static_cast<uint32_t>(n) << 16;
+    return Probe(key, code);
   }
   const Entry& At(uint16_t code) const { return entries[code]; }
   size_t size() const { return entries.size(); }
+
+  // A signature read once: the parameter count, the kind of parameters 1-4
+  // (index 0 unused; every later one has none), and bit i set when
+  // parameter i (1 or 2) may not be indirect.
+  struct Shape {
+    int count = 0;
+    char kind[5] = {};
+    uint8_t refuses = 0;
+  };
+  const Shape& ShapeOf(uint16_t code) const { return shapes_[code]; }
 
   std::vector<Entry> entries;  // index = code
 
@@ -103,6 +126,16 @@ struct CommandTable {
     Key key;
     uint32_t code_plus_one = 0;  // 0 = empty
   };
+  bool Probe(const Key& key, uint16_t* code) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t s = Hash(key, mask); slots_[s].code_plus_one != 0; s = (s + 1) & mask) {
+      if (slots_[s].key == key) {
+        *code = static_cast<uint16_t>(slots_[s].code_plus_one - 1);
+        return true;
+      }
+    }
+    return false;
+  }
   static uint32_t Load32(const char* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
@@ -134,6 +167,7 @@ struct CommandTable {
   }
   // Open addressing, power-of-two size, at most half full.
   std::vector<Slot> slots_;
+  std::vector<Shape> shapes_;  // index = code
 };
 
 // The parameter count a signature announces: its first character minus

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "commands.h"
 #include "constants.h"
@@ -138,83 +141,90 @@ void KeepLabel(Emitter& out, LabelTable& labels, const Instruction& ins, uint16_
 
 }  // namespace
 
-Instruction CompileInstruction(Context& ctx, LabelTable& labels, std::string_view line,
-                               Dialect dialect) {
+namespace {
+
+// The offset of the first space at or after p; one must come before the
+// slack ends.
+size_t FirstSpace(const char* p) {
+#if defined(__SSE2__)
+  const __m128i spaces = _mm_set1_epi8(' ');
+  for (size_t i = 0;; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, spaces)))
+      return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#else
+  size_t i = 0;
+  while (p[i] != ' ') ++i;
+  return i;
+#endif
+}
+
+}  // namespace
+
+Instruction CompileInstructionIn(Context& ctx, LabelTable& labels, char* line, size_t n, Dialect dialect) {
   Instruction ins;
   Emitter out(ctx);
   const bool in_macro = dialect == Dialect::kMacro;
 
-  // The command word runs to the first space (the line normally has one).
-  const char* const begin = line.data();
-  const char* const end = begin + line.size();
-  const char* w = begin;
-  while (w != end && *w != ' ') ++w;
-  const std::string_view word(begin, static_cast<size_t>(w - begin));
+  // The command word runs to the first space; the one behind the line
+  // stops a line that has none.
+  line[n] = ' ';
+  const size_t w = FirstSpace(line);
   uint16_t code = 0;
-  if (!ctx.commands || !ctx.commands->Find(word, &code) || (!in_macro && IsEndMacro(code)))
+  if (!ctx.commands || !ctx.commands->FindPadded(line, w, &code) || (!in_macro && IsEndMacro(code))) {
+    const std::string_view word(line, w);
     out.Fail(kUnknownCommand, in_macro ? word : word.substr(0, kCommandNameChars));
+  }
   if (in_macro && (IsTerminating(code) || IsMacroCall(code) || IsWrite(code))) out.Fail(kNotInMacro);
   ins.code = code;
   out.U16(code);
 
-  const char* rest = w == end ? end : w + 1;
-  size_t len = static_cast<size_t>(end - rest);
+  const size_t rest = w < n ? w + 1 : n;
   if (IsWrite(code)) {
-    ins.text = std::string_view(rest, len);
+    ins.text = std::string_view(line + rest, n - rest);
     out.Flush();
     return ins;
   }
 
   // The parameter text, with "0 " behind it when the last parameter may be
-  // left out, and a space at its end so that every parameter ends at one.
-  // The line itself serves when it needs neither (it normally ends with the
-  // space the caller appended).
-  const char* text = rest;
-  char local[kMaxLineChars + 8];
-  std::string extended;
+  // left out, and a space at its end so that every parameter ends at one
+  // (the line normally ends with the space the caller appended).
+  size_t len = n;
   const bool optional = HasOptionalLast(code, in_macro);
-  if (optional || len == 0 || rest[len - 1] != ' ') {
-    char* to = local;
-    if (len + 3 > sizeof(local)) {
-      extended.resize(len + 3);
-      to = extended.data();
-    }
-    std::memcpy(to, rest, len);
+  if (optional || len == rest || line[len - 1] != ' ') {
     if (optional) {
-      to[len++] = '0';
-      to[len++] = ' ';
+      line[len++] = '0';
+      line[len++] = ' ';
     }
-    if (len == 0 || to[len - 1] != ' ') to[len++] = ' ';
-    text = to;
+    if (len == rest || line[len - 1] != ' ') line[len++] = ' ';
   }
 
-  const CommandTable::Entry& entry = ctx.commands->At(code);
-  const std::string_view signature = entry.Signature();
-  const int count = ParameterCount(signature);
-  size_t pos = 0;
-  for (int i = 1; i <= count; ++i) {
-    while (pos < len && text[pos] == ' ') ++pos;
+  const CommandTable::Shape& shape = ctx.commands->ShapeOf(code);
+  size_t pos = rest;
+  for (int i = 1; i <= shape.count; ++i) {
+    while (pos < len && line[pos] == ' ') ++pos;
     if (pos == len) out.Fail(kMissingParameter);
     // The text ends with a space, so every parameter ends at one.
-    size_t stop = pos + 1;
-    while (text[stop] != ' ') ++stop;
-    std::string_view param(text + pos, std::min(stop - pos, kParameterChars));
+    const size_t stop = pos + 1 + FirstSpace(line + pos + 1);
+    std::string_view param(line + pos, std::min(stop - pos, kParameterChars));
     pos = stop;
 
     if (i == 1) {
       ins.name_argument_length = static_cast<uint8_t>(std::min<size_t>(param.size(), 5));
-      std::memcpy(ins.name_argument, param.data(), ins.name_argument_length);
+      std::memcpy(ins.name_argument, param.data(), 5);  // the slack covers a short one
     }
     out.Room();
     bool indirect = false;
     if (param.front() == '@') {
-      if (RefusesIndirection(signature, i)) out.Fail(kNoIndirection, std::string(1, static_cast<char>('0' + i)));
+      if (i <= 2 && (shape.refuses & (1 << i)) != 0)
+        out.Fail(kNoIndirection, std::string(1, static_cast<char>('0' + i)));
       param.remove_prefix(1);
       indirect = true;
     }
     out.U8(indirect ? 1 : 0);
 
-    const char kind = ParameterKind(signature, i);
+    const char kind = i < 5 ? shape.kind[i] : '\0';
     if (kind == '4') {
       // A name, never a constant: real length, then its first 5 characters.
       out.U8(static_cast<uint8_t>(param.size()));
@@ -231,6 +241,24 @@ Instruction CompileInstruction(Context& ctx, LabelTable& labels, std::string_vie
     WriteValue(out, kind, value, indirect, code, dialect);
   }
   out.Flush();
+  return ins;
+}
+
+Instruction CompileInstruction(Context& ctx, LabelTable& labels, std::string_view line, Dialect dialect) {
+  char local[kMaxLineChars + 1 + kInstructionSlack];
+  std::string big;
+  char* to = local;
+  if (line.size() > kMaxLineChars + 1) {
+    big.assign(line.size() + kInstructionSlack, ' ');
+    to = big.data();
+  }
+  std::memcpy(to, line.data(), line.size());
+  std::memset(to + line.size(), ' ', kInstructionSlack);
+  Instruction ins = CompileInstructionIn(ctx, labels, to, line.size(), dialect);
+  if (IsWrite(ins.code)) {
+    // A WRITE's text is a view of the line the caller gave.
+    ins.text = line.substr(static_cast<size_t>(ins.text.data() - to), ins.text.size());
+  }
   return ins;
 }
 

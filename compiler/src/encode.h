@@ -46,4 +46,12 @@ struct Instruction {
 Instruction CompileInstruction(Context& ctx, LabelTable& labels, std::string_view line,
                                Dialect dialect);
 
+// Bytes a caller of CompileInstructionIn leaves behind the line: the
+// encoder writes its extensions there and reads 16 bytes at a time.
+constexpr size_t kInstructionSlack = 40;
+
+// The same on the caller's own copy of the line: `line` holds n bytes and
+// kInstructionSlack writable bytes behind them. WRITE's text is a view of it.
+Instruction CompileInstructionIn(Context& ctx, LabelTable& labels, char* line, size_t n, Dialect dialect);
+
 }  // namespace vxk

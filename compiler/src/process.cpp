@@ -11,6 +11,9 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "commands.h"
 #include "context.h"
@@ -154,42 +157,63 @@ void FoldCopy(const char* from, char* to, size_t n) {
   }
 }
 
-// An instruction line folded into `to` (room for n + 1), with the space the
-// encoder expects behind it. A WRITE keeps its text as written: only the
-// first five characters are folded when they spell "write".
-std::string_view InstructionLine(std::string_view source, char* to) {
+// Copies n characters folded, 16 at a time: the reader's slack behind the
+// source and the room behind `to` take the overrun.
+void FoldLine(const char* from, char* to, size_t n) {
+#if defined(__SSE2__)
+  const __m128i before_a = _mm_set1_epi8('A' - 1);
+  const __m128i after_z = _mm_set1_epi8('Z' + 1);
+  const __m128i lower = _mm_set1_epi8(0x20);
+  for (size_t i = 0; i < n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    if (_mm_movemask_epi8(v) == 0) {
+      // No byte above 127, so the signed compares see them all right.
+      __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, before_a), _mm_cmplt_epi8(v, after_z));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_or_si128(v, _mm_and_si128(upper, lower)));
+    } else {
+      for (size_t k = i; k < std::min(i + 16, n); ++k) to[k] = Fold(from[k]);
+    }
+  }
+#else
+  FoldCopy(from, to, n);
+#endif
+}
+
+// An instruction line folded into `to` (room for n + kInstructionSlack),
+// the view read with the reader's slack behind it. A WRITE keeps its text
+// as written: only the first five characters are folded when they spell
+// "write".
+void InstructionLine(std::string_view source, char* to) {
   const size_t n = source.size();
-  FoldCopy(source.data(), to, n);
+  FoldLine(source.data(), to, n);
   if (n >= 5 && std::memcmp(to, "write", 5) == 0) std::memcpy(to + 5, source.data() + 5, n - 5);
   to[n] = ' ';
-  return {to, n + 1};
 }
 
 void CompileEntry(Context& ctx, LabelTable& labels, std::string_view header) {
   CompileHeader(ctx, header);
   SourceReader& source = *ctx.source;
-  char folded[kMaxLineChars + 1];
-  std::string long_line;  // only for a line the reader did not cut
+  // Lines come cut to 255 characters; the space the encoder expects and
+  // its own room go behind.
+  static_assert(kLineSlack >= 16);
+  char line[kMaxLineChars + 1 + kInstructionSlack];
   std::string_view read;
   bool first_line = true;
   bool ended = false;
   while (!ended) {
     source.ReadLine(&read);  // empty at the end of the source
     ctx.progress.Step();
-    char* to = folded;
-    if (read.size() >= sizeof(folded)) {
-      long_line.resize(read.size() + 1);
-      to = long_line.data();
-    }
-    const std::string_view line = InstructionLine(read, to);
+    read = read.substr(0, kMaxLineChars);  // as the reader cuts them
+    InstructionLine(read, line);
+    const size_t n = read.size() + 1;
     if (line[0] == '-' && first_line) {
       ctx.out.AppendU16(kCodeAlternative);
-      CompileHeader(ctx, line);
+      CompileHeader(ctx, std::string_view(line, n));
       continue;
     }
     first_line = false;
     if (line[0] == '-') ctx.Fail(kExpectedCommand);
-    Instruction ins = CompileInstruction(ctx, labels, line, Dialect::kProcess);
+    Instruction ins = CompileInstructionIn(ctx, labels, line, n, Dialect::kProcess);
     if (IsWrite(ins.code)) CompileText(ctx, ins.text);
     if (IsMacroCall(ins.code)) CopyMacro(ctx, ins.NameArgument());
     if (IsTerminating(ins.code)) ended = true;

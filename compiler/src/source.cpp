@@ -117,13 +117,13 @@ int SourceReader::Open(std::string_view name) {
   if (err != pc::dos::kOk) return err;
   from_file_ = true;
   name_ = name;
-  buf_.resize(block_bytes_);
+  buf_.resize(block_bytes_ + kLineSlack);
   return pc::dos::kOk;
 }
 
 void SourceReader::OpenBytes(std::string_view bytes) {
   Close();
-  buf_.resize(block_bytes_);
+  buf_.resize(block_bytes_ + kLineSlack);
   memory_owned_.assign(bytes.data(), bytes.size());
   memory_ = memory_owned_;
 }
@@ -147,14 +147,14 @@ bool SourceReader::Fill() {
   if (eof_) return false;
   size_t got = 0;
   if (from_file_) {
-    int err = file_.Read(buf_.data(), buf_.size(), &got);
+    int err = file_.Read(buf_.data(), block_bytes_, &got);
     if (err != pc::dos::kOk) {
       eof_ = true;
       len_ = pos_ = 0;
       ThrowIo(err, name_, false);
     }
   } else {
-    got = std::min(memory_.size(), buf_.size());
+    got = std::min(memory_.size(), block_bytes_);
     if (got > 0) std::memcpy(buf_.data(), memory_.data(), got);
     memory_.remove_prefix(got);
   }
@@ -169,7 +169,7 @@ bool SourceReader::Fill() {
 // What is left in memory_ into the block; at its end a character with no
 // code page 850 form is told at its line.
 bool SourceReader::FillFromMemory() {
-  size_t got = std::min(memory_.size(), buf_.size());
+  size_t got = std::min(memory_.size(), block_bytes_);
   if (got > 0) std::memcpy(buf_.data(), memory_.data(), got);
   memory_.remove_prefix(got);
   len_ = got;
@@ -209,9 +209,9 @@ void SourceReader::DecideEncoding() {
   if (from_file_) {
     for (;;) {
       size_t start = rest.size();
-      rest.resize(start + buf_.size());
+      rest.resize(start + block_bytes_);
       size_t got = 0;
-      int err = file_.Read(rest.data() + start, buf_.size(), &got);
+      int err = file_.Read(rest.data() + start, block_bytes_, &got);
       rest.resize(start + got);
       if (err != pc::dos::kOk) ThrowIo(err, name_, false);
       if (got == 0) break;
@@ -368,7 +368,9 @@ bool SourceReader::ReadLine(std::string_view* line) {
     if (!FastLine(line)) {
       ReadPhysicalLine(&slow_);
       StripComment(&slow_);
-      *line = slow_;
+      // Copied where the slack behind it is the reader's own.
+      std::memcpy(slow_line_.data(), slow_.data(), slow_.size());
+      *line = std::string_view(slow_line_.data(), slow_.size());
     }
     if (!line->empty()) return true;
   }

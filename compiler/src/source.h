@@ -16,6 +16,9 @@
 namespace vxk {
 
 constexpr size_t kMaxLineChars = 255;
+// Bytes that may be read (never written) behind a line view of the reader,
+// so a scan can take 16 bytes at a time without looking for the end first.
+constexpr size_t kLineSlack = 32;
 
 // The compiler's Spanish case folding (CP850): A-Z to lower case, Ñ and Ç
 // to ñ and ç, lower-case accented vowels, É, ü and Ü to plain vowels. Á, Í,
@@ -46,7 +49,7 @@ class SourceReader {
   // when the source ended first.
   bool ReadLine(std::string* line);
   // The same line as a view into the reader's own buffer, valid until the
-  // next read.
+  // next read; kLineSlack bytes of no meaning may be read behind it.
   bool ReadLine(std::string_view* line);
   // The next physical line exactly as written (cut to 255); counted. False
   // at the end of the source.
@@ -66,6 +69,7 @@ class SourceReader {
   std::string_view memory_;  // what is left of memory_owned_
   std::vector<char> buf_;
   std::string slow_;  // a line that runs across a block end
+  std::array<char, kMaxLineChars + kLineSlack> slow_line_{};
   size_t block_bytes_;
   size_t len_ = 0;
   size_t pos_ = 0;
