@@ -74,20 +74,13 @@ int GlobalConstants::Home(std::string_view name) const {
   return first * 10 % slots();
 }
 
-uint32_t GlobalConstants::Hash(std::string_view name) {
-  uint32_t h = 2166136261u;
-  for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-  return h;
-}
-
-int GlobalConstants::Indexed(std::string_view name) const {
+int GlobalConstants::Indexed(const ShortKey& key) const {
   // Stored names have at most 15 characters and compare whole.
-  if (name.size() > kConstantNameChars) return -1;
   const size_t mask = index_.size() - 1;
-  for (size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
+  for (size_t i = key.Hash() & mask;; i = (i + 1) & mask) {
     uint16_t entry = index_[i];
     if (entry == 0) return -1;
-    if (slots_[entry - 1u].view() == name) return entry - 1;
+    if (slots_[entry - 1u].key == key) return entry - 1;
   }
 }
 
@@ -107,13 +100,14 @@ GlobalConstants::Insert GlobalConstants::Add(std::string_view name, uint16_t val
   s.used = true;
   s.length = static_cast<uint8_t>(std::min(name.size(), kConstantNameChars));
   std::memcpy(s.name, name.data(), s.length);
+  s.key = ShortKey::Of(s.view());
   s.value = value;
   ++used_;
   // A stored name already indexed (a longer name cut to the same 15
   // characters) keeps the entry: the probe finds the earlier one first.
   if (Indexed(s.view()) < 0) {
     const size_t mask = index_.size() - 1;
-    size_t i = Hash(s.view()) & mask;
+    size_t i = s.key.Hash() & mask;
     while (index_[i] != 0) i = (i + 1) & mask;
     index_[i] = static_cast<uint16_t>(free + 1);
   }
@@ -132,7 +126,13 @@ int GlobalConstants::SlotOf(std::string_view name) const {
 }
 
 bool GlobalConstants::Find(std::string_view name, uint16_t* value) const {
-  int slot = Indexed(name);
+  if (name.size() > kConstantNameChars) return false;
+  return Find(ShortKey::Of(name), value);
+}
+
+bool GlobalConstants::Find(const ShortKey& key, uint16_t* value) const {
+  if (key.n > kConstantNameChars) return false;
+  int slot = Indexed(key);
   if (slot < 0) return false;
   *value = slots_[static_cast<size_t>(slot)].value;
   return true;
@@ -152,17 +152,15 @@ LocalConstants::Define LocalConstants::Add(std::string_view definition) {
   if (!ReadNumber(text, &value)) return Define::kOutOfRange;
   if (count_ >= kSlots) return Define::kFull;
   Slot& s = slots_[count_++];
-  s.length = static_cast<uint8_t>(std::min(name.size(), kConstantNameChars));
-  std::memcpy(s.name, name.data(), s.length);
+  s.key = ShortKey::Of(name.substr(0, kConstantNameChars));
   s.value = static_cast<uint16_t>(value);
   return Define::kStored;
 }
 
-bool LocalConstants::Find(std::string_view name, uint16_t* value) const {
-  name = name.substr(0, std::min(name.size(), kConstantNameChars));
+bool LocalConstants::Find(const ShortKey& key, uint16_t* value) const {
   for (int i = 0; i < count_; ++i) {
     const Slot& s = slots_[i];
-    if (std::string_view(s.name, s.length) == name) {
+    if (s.key == key) {
       *value = s.value;
       return true;
     }
@@ -176,16 +174,6 @@ void WordList::Clear() {
   entries_.clear();
   index_.clear();
   sealed_ = true;
-}
-
-// Length and the five characters packed into one integer: one compare per
-// probe, and equal keys mean equal words.
-uint64_t WordList::Key(std::string_view word) {
-  size_t n = std::min(word.size(), kWordChars);
-  uint64_t key = n;
-  for (size_t i = 0; i < kWordChars; ++i)
-    key = key << 8 | (i < n ? static_cast<uint8_t>(word[i]) : 0u);
-  return key;
 }
 
 void WordList::Add(std::string_view word, uint8_t code) {
@@ -212,9 +200,8 @@ void WordList::Seal() {
   sealed_ = true;
 }
 
-bool WordList::Find(std::string_view name, uint8_t* code) const {
+bool WordList::FindKey(uint64_t key, uint8_t* code) const {
   if (!sealed_ || index_.empty()) return false;
-  const uint64_t key = Key(name);
   const size_t mask = index_.size() - 1;
   for (size_t i = Hash(key, mask); index_[i] != 0; i = (i + 1) & mask) {
     const Entry& e = entries_[index_[i] - 1];

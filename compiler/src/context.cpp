@@ -35,10 +35,14 @@ OutputNames OutputsFor(std::string_view source_name) {
 }
 
 bool ResolveName(const Context& ctx, std::string_view name, uint16_t* value) {
-  if (ctx.locals.Find(name, value)) return true;
-  if (ctx.globals.Find(name, value)) return true;
+  // One key for the local and the global table (names past 15 characters
+  // are cut for the first and never in the second), one for the word lists.
+  const ShortKey key = ShortKey::Of(name.substr(0, kConstantNameChars));
+  if (ctx.locals.Find(key, value)) return true;
+  if (name.size() <= kConstantNameChars && ctx.globals.Find(key, value)) return true;
   uint8_t code = 0;
-  if (ctx.verbs.Find(name, &code) || ctx.nouns.Find(name, &code) || ctx.third.Find(name, &code)) {
+  const uint64_t word = WordList::Key(name);
+  if (ctx.verbs.FindKey(word, &code) || ctx.nouns.FindKey(word, &code) || ctx.third.FindKey(word, &code)) {
     *value = code;
     return true;
   }

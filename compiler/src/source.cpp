@@ -270,10 +270,7 @@ void SourceReader::ConvertUtf8(std::string_view utf8, uint16_t line, size_t colu
   owned_ = std::move(out);
 }
 
-bool SourceReader::AtEnd() {
-  if (pos_ >= len_ && !Fill()) return true;
-  return buf_[pos_] == kCtrlZ;
-}
+bool SourceReader::RefillAtEnd() { return !Fill(); }
 
 bool SourceReader::ReadPhysicalLine(std::string* line) {
   line->clear();

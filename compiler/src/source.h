@@ -42,7 +42,10 @@ class SourceReader {
   void Close();
 
   // True when no line is left: no bytes, or the next byte is a Ctrl-Z.
-  bool AtEnd();
+  bool AtEnd() {
+    if (pos_ >= len_ && RefillAtEnd()) return true;
+    return buf_[pos_] == 0x1A;
+  }
   // The next line that is not empty once everything from its first ';' is
   // dropped and its leading spaces (code 32 only) removed; trailing spaces
   // stay. Every physical line read is counted. False, with an empty line,
@@ -62,6 +65,7 @@ class SourceReader {
   bool FillFromMemory();
   void DecideEncoding();
   void ConvertUtf8(std::string_view utf8, uint16_t line, size_t column);
+  bool RefillAtEnd();
   bool FastLine(std::string_view* line);
   pc::dos::File file_;
   bool from_file_ = false;
