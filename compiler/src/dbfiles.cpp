@@ -327,6 +327,7 @@ void BlockReader::Close() {
 
 namespace {
 constexpr size_t kTextFlushBytes = 32768;
+constexpr size_t kIndexRoom = 32768;
 }
 
 void TextFiles::Create(std::string_view index_name, std::string_view pack_name) {
@@ -340,31 +341,31 @@ void TextFiles::Create(std::string_view index_name, std::string_view pack_name) 
 }
 
 void TextFiles::Add(std::string_view text) {
-  size_t n = std::min(text.size(), kMaxTextBytes);
-  const size_t index_at = index_buf_.size();
-  index_buf_.resize(index_at + 4);
-  pc::PutU32(index_buf_.data() + index_at, offset_);
-  const size_t at = pack_buf_.size();
-  pack_buf_.resize(at + 2 + n);
-  pc::PutU16(pack_buf_.data() + at, static_cast<uint16_t>(n));
-  if (n > 0) std::memcpy(pack_buf_.data() + at + 2, text.data(), n);
-  ScrambleText(pack_buf_.data() + at + 2, n);
+  const size_t n = std::min(text.size(), kMaxTextBytes);
+  if (pack_buf_.empty()) {
+    // Sized once: a text never takes the pack past its flush point by more
+    // than one record, nor the index past its room.
+    index_buf_.resize(kIndexRoom);
+    pack_buf_.resize(kTextFlushBytes + kMaxTextBytes + 2);
+  }
+  pc::PutU32(index_buf_.data() + index_used_, offset_);
+  index_used_ += 4;
+  uint8_t* at = pack_buf_.data() + pack_used_;
+  pc::PutU16(at, static_cast<uint16_t>(n));
+  if (n > 0) std::memcpy(at + 2, text.data(), n);
+  ScrambleText(at + 2, n);
+  pack_used_ += n + 2;
   offset_ += static_cast<uint32_t>(n + 2);
   ++count_;
-  if (pack_buf_.size() >= kTextFlushBytes) WriteOut();
+  if (pack_used_ >= kTextFlushBytes || index_used_ + 4 > kIndexRoom) WriteOut();
 }
 
 void TextFiles::WriteOut() {
-  // Buffers are emptied first so an abandoned run never writes them twice.
-  std::vector<uint8_t> index, pack;
-  index.swap(index_buf_);
-  pack.swap(pack_buf_);
-  index_.Write(index.data(), index.size());
-  pack_.Write(pack.data(), pack.size());
-  index.clear();
-  pack.clear();
-  index_buf_.swap(index);  // keep the capacity
-  pack_buf_.swap(pack);
+  // Emptied first so an abandoned run never writes them twice.
+  const size_t index_bytes = index_used_, pack_bytes = pack_used_;
+  index_used_ = pack_used_ = 0;
+  index_.Write(index_buf_.data(), index_bytes);
+  pack_.Write(pack_buf_.data(), pack_bytes);
 }
 
 void TextFiles::Finish() {
@@ -388,13 +389,11 @@ void TextFiles::Abandon() {
     index_.Finish();
     pack_.Finish();
   }
-  index_buf_.clear();
-  pack_buf_.clear();
+  index_used_ = pack_used_ = 0;
 }
 
 void TextFiles::Discard() {
-  index_buf_.clear();
-  pack_buf_.clear();
+  index_used_ = pack_used_ = 0;
   index_.Discard();
   pack_.Discard();
 }

@@ -225,6 +225,7 @@ class TextFiles {
   OutputFile index_, pack_;
   std::string index_name_, pack_name_;
   std::vector<uint8_t> index_buf_, pack_buf_;
+  size_t index_used_ = 0, pack_used_ = 0;
   uint32_t count_ = 0;
   uint32_t offset_ = 0;
 };

@@ -47,11 +47,14 @@ constexpr size_t kHeaderWordChars = 5;
 
 void CompileHeader(Context& ctx, std::string_view line) {
   ctx.progress.Step();
-  size_t space = line.find(' ');
-  if (space == std::string_view::npos) ctx.Fail(kNeedVerbNoun);
+  // Words are short: a plain walk beats a library search here.
+  size_t space = 0;
+  while (space < line.size() && line[space] != ' ') ++space;
+  if (space == line.size()) ctx.Fail(kNeedVerbNoun);
+  size_t noun_end = space + 1;
+  while (noun_end < line.size() && line[noun_end] != ' ') ++noun_end;
   std::string_view verb = line.substr(1, space - 1).substr(0, kHeaderWordChars);
-  std::string_view after = line.substr(space + 1);
-  std::string_view noun = after.substr(0, after.find(' ')).substr(0, kHeaderWordChars);
+  std::string_view noun = line.substr(space + 1, noun_end - space - 1).substr(0, kHeaderWordChars);
   uint8_t code = kAnyWord;
   if (verb != "*" && !ctx.verbs.Find(verb, &code)) ctx.Fail(kUnknownVerb);
   ctx.out.AppendU8(code);

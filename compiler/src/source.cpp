@@ -311,25 +311,31 @@ bool SourceReader::ReadPhysicalLine(std::string* line) {
 
 namespace {
 
-// The first line end, Ctrl-Z or (while kSemicolon) ';' in [p, end), or end:
-// the three stops of a source line found in one pass.
+// The first line end, Ctrl-Z or (while kSemicolon) ';' in [p, end), or
+// end: the three stops of a source line found in one pass. Reads up to 15
+// bytes past end, which the block's slack holds.
 template <bool kSemicolon>
 const char* NextStop(const char* p, const char* end) {
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i ctrl_z = _mm_set1_epi8(kCtrlZ);
   const __m128i semi = _mm_set1_epi8(';');
-  for (; end - p >= 16; p += 16) {
+  for (; p < end; p += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, ctrl_z));
     if constexpr (kSemicolon) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, semi));
-    if (int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    if (int mask = _mm_movemask_epi8(hit)) {
+      const char* q = p + __builtin_ctz(static_cast<unsigned>(mask));
+      return q < end ? q : end;
+    }
   }
-#endif
+  return end;
+#else
   for (; p < end; ++p) {
     if (*p == '\n' || *p == kCtrlZ || (kSemicolon && *p == ';')) return p;
   }
   return end;
+#endif
 }
 
 }  // namespace
