@@ -2,6 +2,7 @@
 // used by every file, the file being compiled, its outputs, and the first
 // error, which ends the run.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,6 +62,47 @@ class Progress {
 struct MacroCache {
   std::unordered_map<std::string, std::vector<uint8_t>> bytes;
   size_t total = 0;
+
+  // Kept bytes by the name as a call spells it, so a call costs no string
+  // work; emptied whenever a kept macro is dropped.
+  const std::vector<uint8_t>* Spelled(std::string_view name) const {
+    if (spelled_.empty() || name.size() > 16) return nullptr;
+    const ShortKey key = ShortKey::Of(name);
+    const size_t mask = spelled_.size() - 1;
+    for (size_t i = key.Hash() & mask; spelled_[i].bytes != nullptr; i = (i + 1) & mask)
+      if (spelled_[i].key == key) return spelled_[i].bytes;
+    return nullptr;
+  }
+  void Spell(std::string_view name, const std::vector<uint8_t>* kept) {
+    if (name.size() > 16) return;
+    if ((spelled_count_ + 1) * 2 > spelled_.size()) {
+      std::vector<Spelling> old = std::move(spelled_);
+      spelled_.assign(std::max<size_t>(64, old.size() * 2), Spelling{});
+      spelled_count_ = 0;
+      for (const Spelling& s : old)
+        if (s.bytes != nullptr) Put(s);
+    }
+    Put(Spelling{ShortKey::Of(name), kept});
+  }
+  void ForgetSpellings() {
+    spelled_.clear();
+    spelled_count_ = 0;
+  }
+
+ private:
+  struct Spelling {
+    ShortKey key;
+    const std::vector<uint8_t>* bytes = nullptr;
+  };
+  void Put(const Spelling& s) {
+    const size_t mask = spelled_.size() - 1;
+    size_t i = s.key.Hash() & mask;
+    while (spelled_[i].bytes != nullptr) i = (i + 1) & mask;
+    spelled_[i] = s;
+    ++spelled_count_;
+  }
+  std::vector<Spelling> spelled_;  // a power of 2, at most half full
+  size_t spelled_count_ = 0;
 };
 
 struct Context {

@@ -94,12 +94,18 @@ constexpr size_t kMacroCacheBytes = 1 << 20;
 
 // Copies <name>.MCP into the compiled process, whatever its size.
 void CopyMacro(Context& ctx, std::string_view name_argument) {
+  MacroCache& cache = ctx.macros;
+  if (const std::vector<uint8_t>* kept = cache.Spelled(name_argument)) {
+    ctx.out.Append(kept->data(), kept->size());
+    ctx.out.AppendU16(kCodeEndMacro);
+    return;
+  }
   // DOS names ignore case; the upper-case form is how the compiler wrote it.
   std::string name = pc::cp850::DosUpper(name_argument);
   name += ".MCP";
-  MacroCache& cache = ctx.macros;
   auto hit = cache.bytes.find(name);
   if (hit != cache.bytes.end()) {
+    cache.Spell(name_argument, &hit->second);
     ctx.out.Append(hit->second.data(), hit->second.size());
     ctx.out.AppendU16(kCodeEndMacro);
     return;
@@ -127,7 +133,8 @@ void CopyMacro(Context& ctx, std::string_view name_argument) {
   }
   if (keep) {
     cache.total += whole.size();
-    cache.bytes.emplace(name, std::move(whole));
+    auto kept = cache.bytes.emplace(name, std::move(whole)).first;
+    cache.Spell(name_argument, &kept->second);
   }
   ctx.out.AppendU16(kCodeEndMacro);
 }
@@ -240,6 +247,7 @@ void ForgetCompiledMacro(Context& ctx, std::string_view file_name) {
   MacroCache& cache = ctx.macros;
   auto hit = cache.bytes.find(pc::cp850::DosUpper(file_name));
   if (hit != cache.bytes.end()) {
+    cache.ForgetSpellings();
     cache.total -= hit->second.size();
     cache.bytes.erase(hit);
   }
