@@ -366,7 +366,7 @@ bool SourceReader::FastLine(std::string_view* line) {
   return true;
 }
 
-bool SourceReader::ReadLine(std::string_view* line) {
+bool SourceReader::ReadLineSlow(std::string_view* line) {
   while (!AtEnd()) {
     if (!FastLine(line)) {
       ReadPhysicalLine(&slow_);

@@ -53,7 +53,10 @@ class SourceReader {
   bool ReadLine(std::string* line);
   // The same line as a view into the reader's own buffer, valid until the
   // next read; kLineSlack bytes of no meaning may be read behind it.
-  bool ReadLine(std::string_view* line);
+  bool ReadLine(std::string_view* line) {
+    if (pos_ < len_ && buf_[pos_] != 0x1A && FastLine(line) && !line->empty()) return true;
+    return ReadLineSlow(line);
+  }
   // The next physical line exactly as written (cut to 255); counted. False
   // at the end of the source.
   bool ReadPhysicalLine(std::string* line);
@@ -67,6 +70,7 @@ class SourceReader {
   void ConvertUtf8(std::string_view utf8, uint16_t line, size_t column);
   bool RefillAtEnd();
   bool FastLine(std::string_view* line);
+  bool ReadLineSlow(std::string_view* line);
   pc::dos::File file_;
   bool from_file_ = false;
   std::string memory_owned_;
