@@ -24,6 +24,15 @@ constexpr uint8_t kTextKey = 0x5A;
 inline void ScrambleText(uint8_t* bytes, size_t n) {
   constexpr uint64_t kKeys = 0x0101010101010101ull * kTextKey;
   size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    uint64_t a, b;
+    std::memcpy(&a, bytes + i, 8);
+    std::memcpy(&b, bytes + i + 8, 8);
+    a ^= kKeys;
+    b ^= kKeys;
+    std::memcpy(bytes + i, &a, 8);
+    std::memcpy(bytes + i + 8, &b, 8);
+  }
   for (; i + 8 <= n; i += 8) {
     uint64_t v;
     std::memcpy(&v, bytes + i, 8);

@@ -119,6 +119,15 @@ void WriteValue(Emitter& out, char kind, int32_t v, bool indirect, uint16_t code
   out.U8(static_cast<uint8_t>(v));
 }
 
+// Whether the full number reader could take a parameter: a parameter has
+// no spaces, so a number starts with a digit, a sign or "$"; names are
+// looked up without trying it.
+bool MayBeNumber(std::string_view p) {
+  if (p.empty()) return false;
+  const char c = p[0];
+  return (c >= '0' && c <= '9') || c == '$' || c == '+' || c == '-';
+}
+
 // The common case of a number: up to 9 decimal digits, nothing else. The
 // full reader (signs, "$", spaces, range) handles everything else.
 bool ReadSmallDecimal(std::string_view p, int32_t* value) {
@@ -233,7 +242,7 @@ Instruction CompileInstructionIn(Context& ctx, LabelTable& labels, char* line, s
       continue;
     }
     int32_t value = 0;
-    if (!ReadSmallDecimal(param, &value) && !ReadNumber(param, &value)) {
+    if (!ReadSmallDecimal(param, &value) && !(MayBeNumber(param) && ReadNumber(param, &value))) {
       uint16_t named = 0;
       if (!ResolveName(ctx, param, &named)) out.Fail(kUnknownConstant, param);
       value = named;
