@@ -331,9 +331,8 @@ int main(int argc, char** argv) {
     std::printf("  lines: %.0f lines/s in the full compile; peak memory %.1f MB\n",
                 static_cast<double>(lines) / (p.full / 1000.0), static_cast<double>(p.rss_kb) / 1024.0);
   }
-  std::printf("disk / memory: full compile %.2fx   (target <= 1.5), second compile %.2fx of the memory"
-              " full compile   (target <= 1.2)\n",
-              places[1].full / places[0].full, places[1].second / places[0].full);
+  std::printf("disk / memory: full compile %.2fx   (target <= 1.5), second compile %.2fx   (target <= 1.2)\n",
+              places[1].full / places[0].full, places[1].second / places[0].second);
   std::printf("memory: %.1f MB/s   (target >= 200), %.2fx cat   (target <= 4)\n",
               mb / (places[0].full / 1000.0), places[0].full / places[0].cat);
 

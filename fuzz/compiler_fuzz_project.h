@@ -96,7 +96,7 @@ class Project {
     ctx.source = nullptr;
     // The outputs replace their files as at the end of a run.
     std::string failed;
-    ctx.staged.Commit(&failed, false);
+    ctx.staged.Commit(&failed);
     Leave();
   }
 

@@ -72,7 +72,7 @@ int RunOutputs::OpenStaged(std::string_view name, pc::dos::File* file) const {
   return pc::dos::kFileNotFound;
 }
 
-int RunOutputs::Commit(std::string* failed, bool durable) {
+int RunOutputs::Commit(std::string* failed) {
   KeepSource();
   int first_error = pc::dos::kOk;
   auto note = [&](int err, const std::string& name) {
@@ -81,32 +81,17 @@ int RunOutputs::Commit(std::string* failed, bool durable) {
       *failed = name;
     }
   };
-  bool staged = false, changed = false;
-  for (const auto& [key, e] : kept_) staged |= e.kind == Kind::kReplace;
-  if (staged && durable) {
-    int err = pc::dos::FlushDisk();
-    if (err != pc::dos::kOk) {
-      // Not durable: no old file is given up for these bytes.
-      for (const auto& [key, e] : kept_)
-        if (e.kind == Kind::kReplace) note(err, e.name);
-      Clear();
-      return first_error;
-    }
-  }
+  // No sync: every output is made again from its source, and a rename
+  // shows only a complete file (compiler/README.md, "Durability").
   for (auto& [key, e] : kept_) {
     if (e.kind == Kind::kReplace) {
       note(e.staged->Commit(pc::dos::StagedFile::Sync::kLater), e.name);
-      changed = true;
     } else if (e.kind == Kind::kRemove) {
       int err = pc::dos::Delete(e.name);
-      if (err != pc::dos::kFileNotFound) {
-        note(err, e.name);
-        changed = true;
-      }
+      if (err != pc::dos::kFileNotFound) note(err, e.name);
     }
   }
   kept_.clear();
-  if (changed && durable) note(pc::dos::FlushDisk(), "");
   return first_error;
 }
 
@@ -128,7 +113,7 @@ void OutputFile::Start(std::string_view name, RunOutputs* run) {
 
 void OutputFile::StartStaged() {
   staged_ = std::make_unique<pc::dos::StagedFile>();
-  int err = staged_->Create(name_);
+  int err = staged_->Create(name_, old_.is_open() ? &old_ : nullptr);
   if (err != pc::dos::kOk) {
     staged_.reset();
     ThrowIo(err, name_, true);

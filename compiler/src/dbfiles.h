@@ -30,9 +30,8 @@ constexpr int64_t kMaxTableFileBytes = 4 << 20;
 void RefuseOversized(const pc::dos::File& file, std::string_view name);
 
 // The outputs of a run, staged beside their targets. Nothing replaces an
-// old file until the run ends; then one flush makes every staged byte
-// durable and the renames follow, so each output on disk is its old file or
-// its complete new one. An output whose new bytes equal the old file's is
+// old file until the run ends; then the renames follow, so each output under
+// its name is its old file or its complete new one. An output whose new bytes equal the old file's is
 // left untouched. Later sources of the run read what earlier ones staged.
 class RunOutputs {
  public:
@@ -57,10 +56,10 @@ class RunOutputs {
   // kFileNotFound when nothing is staged for it (the disk holds them).
   int OpenStaged(std::string_view name, pc::dos::File* file) const;
 
-  // Replaces the old files: a flush, the renames and deletes, a flush
-  // (`durable` false only where no disk is to be trusted: tests, fuzzing).
-  // On failure *failed names the first output that could not be placed.
-  int Commit(std::string* failed, bool durable = true);
+  // Replaces the old files: the renames and deletes, in one pass at the
+  // end of the run. On failure *failed names the first output that could
+  // not be placed.
+  int Commit(std::string* failed);
   // Forgets everything staged (scratch files removed).
   void Clear();
   size_t pending() const { return current_.size() + kept_.size(); }

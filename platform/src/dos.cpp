@@ -119,6 +119,8 @@ File::File(File&& other) noexcept
       fd_(other.fd_),
       pos_(other.pos_),
       opened_size_(other.opened_size_),
+      opened_mode_(other.opened_mode_),
+      at_end_(other.at_end_),
       access_(other.access_) {
   other.fd_ = -1;
 }
@@ -130,6 +132,8 @@ File& File::operator=(File&& other) noexcept {
     fd_ = other.fd_;
     pos_ = other.pos_;
     opened_size_ = other.opened_size_;
+    opened_mode_ = other.opened_mode_;
+    at_end_ = other.at_end_;
     access_ = other.access_;
     other.fd_ = -1;
   }
@@ -142,6 +146,7 @@ int File::Read(void* buf, size_t n, size_t* got) {
   *got = 0;
   if (fd_ < 0) return kFileNotOpen;
   if (access_ == Access::kWrite) return kAccessDenied;
+  if (at_end_) return kOk;
   auto* p = static_cast<char*>(buf);
   while (*got < n) {
     ssize_t r = ::read(fd_, p + *got, n - *got);
@@ -149,8 +154,18 @@ int File::Read(void* buf, size_t n, size_t* got) {
       if (errno == EINTR) continue;
       return Failed(kDiskReadError, errno);
     }
-    if (r == 0) break;
+    if (r == 0) {
+      at_end_ = access_ == Access::kRead;
+      break;
+    }
     *got += static_cast<size_t>(r);
+    // A short read that reaches the size the open saw is the end: asking
+    // again for the 0 that proves it would cost a call per file.
+    if (access_ == Access::kRead && opened_size_ >= 0 && pos_ + static_cast<int64_t>(*got) >= opened_size_ &&
+        *got < n) {
+      at_end_ = true;
+      break;
+    }
   }
   pos_ += static_cast<int64_t>(*got);
   return kOk;
@@ -187,6 +202,7 @@ int File::Seek(int64_t pos) {
   if (pos < 0) return Failed(kDiskReadError, 0);
   if (lseek(fd_, pos, SEEK_SET) < 0) return Failed(kDiskReadError, errno);
   pos_ = pos;
+  at_end_ = false;
   return kOk;
 }
 
@@ -207,6 +223,7 @@ int File::Truncate() {
 int File::Close() {
   if (fd_ < 0) return kFileNotOpen;
   opened_size_ = -1;
+  at_end_ = false;
   int r = ::close(fd_);
   fd_ = -1;
   return r == 0 ? kOk : Failed(kDiskWriteError, errno);
@@ -220,7 +237,15 @@ int Open(std::string_view name, Access access, File* file) {
   int flags = access == Access::kRead ? O_RDONLY : access == Access::kWrite ? O_WRONLY : O_RDWR;
   // Opened without blocking and looked at through the handle: a FIFO cannot
   // hold the open, and one look serves both the checks and the size.
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  flags |= O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  // DOS kept no access time; reading a file just written would otherwise
+  // dirty its inode. Only the owner may ask, so others open as usual.
+  static bool noatime = true;
+  int fd = ::open(path.c_str(), flags | (access == Access::kRead && noatime ? O_NOATIME : 0));
+  if (fd < 0 && errno == EPERM && access == Access::kRead && noatime) {
+    noatime = false;
+    fd = ::open(path.c_str(), flags);
+  }
   if (fd < 0) {
     if (errno == ENXIO || errno == EISDIR) return Note(name, kAccessDenied, "no es un fichero");
     return NoteErrno(name, FromErrno(errno, kAccessDenied), errno);
@@ -239,6 +264,8 @@ int Open(std::string_view name, Access access, File* file) {
   file->fd_ = fd;
   file->pos_ = 0;
   file->opened_size_ = st.st_size;
+  file->opened_mode_ = static_cast<int>(st.st_mode);
+  file->at_end_ = false;
   file->access_ = access;
   return kOk;
 }
@@ -366,22 +393,25 @@ int ReadFile(std::string_view name, std::vector<uint8_t>* bytes, size_t limit) {
   int err = Open(name, Access::kRead, &f);
   if (err != kOk) return err;
   bytes->clear();
-  int64_t size = 0;
-  err = f.Size(&size);
-  if (err != kOk) return err;
-  if (static_cast<uint64_t>(size) > limit) return Note(name, kNotEnoughMemory, "fichero demasiado grande");
-  uint8_t buf[65536];
+  const auto size = static_cast<uint64_t>(f.OpenedSize());
+  if (size > limit) return Note(name, kNotEnoughMemory, "fichero demasiado grande");
+  // Read in place, one byte more than the size asked for: a file that grew
+  // since the open goes on in blocks, held to the same limit.
+  size_t have = 0;
+  size_t want = static_cast<size_t>(size) + 1;
   for (;;) {
+    bytes->resize(have + want);
     size_t got = 0;
-    err = f.Read(buf, sizeof buf, &got);
+    err = f.Read(bytes->data() + have, want, &got);
+    have += got;
+    bytes->resize(have);
     if (err != kOk) return err;
-    if (got == 0) break;
-    // A file that grows while it is read is held to the same limit.
-    if (bytes->size() + got > limit) {
+    if (got == 0 || got < want) break;
+    if (have > limit) {
       bytes->clear();
       return Note(name, kNotEnoughMemory, "fichero demasiado grande");
     }
-    bytes->insert(bytes->end(), buf, buf + got);
+    want = 65536;
   }
   return kOk;
 }
@@ -396,18 +426,38 @@ void ForgetScratch(const std::string& scratch) {
   std::lock_guard lock(g_scratch_mutex);
   g_live_scratch.erase(scratch);
 }
+
+// The permissions a scratch file is created with; a replacement needs its
+// own fchmod only where the old file's differ.
+int NewFileMode() {
+  static const int mode = [] {
+    mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<int>(0666 & ~mask);
+  }();
+  return mode;
+}
 }  // namespace
 
-int StagedFile::Create(std::string_view target) {
+int StagedFile::Create(std::string_view target, const File* existing) {
   Abandon();
   std::string path;
-  int err = Resolve(target, false, &path);
+  bool absent = false;
+  int err = ResolveListed(target, false, &path, &absent);
   if (err != kOk) return Note(target, err, CauseOf(0, err));
   struct stat st {};
   mode_ = -1;
-  if (stat(path.c_str(), &st) == 0) {
+  bool found = false;
+  if (existing != nullptr && existing->is_open() && existing->opened_mode_ != 0) {
+    st.st_mode = static_cast<mode_t>(existing->opened_mode_);
+    found = true;
+  } else if (!absent) {
+    found = stat(path.c_str(), &st) == 0;
+  }
+  if (found) {
     if (!S_ISREG(st.st_mode) || ReadOnlyFile(st)) return Note(target, kAccessDenied, "acceso denegado");
     mode_ = static_cast<int>(st.st_mode & 07777);
+    if (mode_ == NewFileMode()) mode_ = -1;
   }
   if (!DirectoryWritable(ParentOf(path))) return Note(target, kAccessDenied, "acceso denegado");
   for (int attempt = 0; attempt < kScratchAttempts; ++attempt) {

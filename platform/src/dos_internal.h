@@ -11,6 +11,9 @@ std::string CanonicalComponent(std::string_view component, bool allow_wildcards)
 // The DOS name under which a Linux directory entry is seen; empty when DOS
 // could not see it (long names, characters outside CP850 or refused by DOS).
 std::string DosFormOfLinuxName(std::string_view linux_name);
+// Resolve, and whether the run's listing cache already knows that the last
+// component does not exist (no look at the disk needed to be sure).
+int ResolveListed(std::string_view name, bool must_exist, std::string* linux_path, bool* absent);
 int FindInDirectory(const std::string& dir, const std::string& canonical, std::string* found);
 std::string JoinPath(const std::string& dir, const std::string& name);
 bool MatchesPattern(const std::string& canonical_name, const std::string& pattern);

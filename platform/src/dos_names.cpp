@@ -247,6 +247,12 @@ std::string NewFileName(const std::string& name) {
 }  // namespace
 
 int Resolve(std::string_view name, bool must_exist, std::string* linux_path) {
+  bool absent = false;
+  return ResolveListed(name, must_exist, linux_path, &absent);
+}
+
+int ResolveListed(std::string_view name, bool must_exist, std::string* linux_path, bool* absent) {
+  *absent = false;
   bool absolute = false;
   std::vector<std::string> parts = SplitPath(name, &absolute);
   if (parts.empty()) return must_exist ? kFileNotFound : kPathNotFound;
@@ -271,6 +277,7 @@ int Resolve(std::string_view name, bool must_exist, std::string* linux_path) {
           if (!last) return kPathNotFound;
           if (must_exist) return kFileNotFound;
           *linux_path = JoinPath(dir, cp850::ToUtf8(NewFileName(parts[i])));
+          *absent = true;
           return kOk;
         }
         entry = d->second;

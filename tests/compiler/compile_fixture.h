@@ -140,7 +140,7 @@ class CompileTest : public TempDirTest {
   // The outputs replace the old files as at the end of a run.
   void CommitOutputs() {
     std::string failed;
-    EXPECT_EQ(ctx_.staged.Commit(&failed, false), 0) << failed;
+    EXPECT_EQ(ctx_.staged.Commit(&failed), 0) << failed;
   }
 
   vxk::Context ctx_;

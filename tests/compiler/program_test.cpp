@@ -143,6 +143,46 @@ TEST_F(ProgramTest, SecondCompileLeavesUnchangedOutputsUntouched) {
   EXPECT_EQ(Listing(), files);
 }
 
+// What a power cut may leave of an output whose data had not reached the
+// disk: an empty or short file, or a file with other bytes under the name.
+// The next compile of its source writes it again; the others stay.
+TEST_F(ProgramTest, DamagedOutputIsRewrittenByTheNextCompile) {
+  WriteRaw("VXK.TMP", "M.MAC\r\n1.VXR\r\n");
+  WriteRaw("M.MAC", "let 1 @1\r\nlet 2 @3\r\n");
+  WriteRaw("1.VXR", "\\cocina\r\n-coger llave\r\n  macro m 3\r\n  write {Hola, mundo}\r\n  done\r\n\r\n");
+  ASSERT_EQ(Vxk("2 QTW"), 0);
+  ASSERT_FALSE(fs::exists("ERROR.TMP"));
+  std::map<std::string, std::string> good;
+  for (const char* f : kOutputs) good[f] = ReadRaw(f);
+  struct Damage {
+    const char* what;
+    std::string (*make)(const std::string&);
+  };
+  const Damage damages[] = {
+      {"empty", [](const std::string&) { return std::string(); }},
+      {"cut short", [](const std::string& b) { return b.substr(0, b.size() - 1); }},
+      {"half", [](const std::string& b) { return b.substr(0, b.size() / 2); }},
+      {"other bytes of its length", [](const std::string& b) { return std::string(b.size(), '\xA5'); }},
+      {"last byte changed", [](const std::string& b) { return b.substr(0, b.size() - 1) + char(b.back() ^ 1); }},
+      {"a byte too many", [](const std::string& b) { return b + '\0'; }},
+  };
+  for (const Damage& d : damages) {
+    for (const char* damaged : kOutputs) {
+      SCOPED_TRACE(std::string(damaged) + ": " + d.what);
+      WriteRaw(damaged, d.make(good[damaged]));
+      std::map<std::string, Stamp> stamps;
+      for (const char* f : kOutputs) stamps[f] = StampOf(f);
+      ASSERT_EQ(Vxk("2 QTW"), 0);
+      for (const char* f : kOutputs) {
+        EXPECT_EQ(ReadRaw(f), good[f]) << f;
+        if (std::string(f) == damaged) EXPECT_NE(StampOf(f).inode, stamps[f].inode) << f << " kept its damaged file";
+        else EXPECT_EQ(StampOf(f), stamps[f]) << f << " was rewritten";
+      }
+    }
+  }
+  for (const std::string& f : Listing()) EXPECT_EQ(f.find(".~"), std::string::npos) << f;
+}
+
 // A process whose texts cannot all be written: its outputs stay as they
 // were, the one before it is compiled, and the run says so.
 TEST_F(ProgramTest, FullDiskLeavesTheSourcesOutputsOld) {

@@ -487,6 +487,97 @@ TEST_F(DosTest, ReadFileRefusesWhatNoFormatNeeds) {
   EXPECT_EQ(ReadFile("C.DAT", &bytes, 5), kNotEnoughMemory);
 }
 
+// Sizes about the block a read asks for: every byte comes back, once, and
+// a handle at its end reads again from a Seek.
+TEST_F(DosTest, ReadsReturnEveryByteAtAnySize) {
+  for (size_t size : {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{200003}}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+    WriteRaw("SIZED.DAT", bytes);
+    std::vector<uint8_t> read;
+    ASSERT_EQ(ReadFile("SIZED.DAT", &read), kOk);
+    EXPECT_EQ(std::string(read.begin(), read.end()), bytes);
+    File f;
+    ASSERT_EQ(Open("SIZED.DAT", Access::kRead, &f), kOk);
+    std::string blocks;
+    std::vector<char> buf(65536);
+    for (size_t got = 1; got > 0;) {
+      ASSERT_EQ(f.Read(buf.data(), buf.size(), &got), kOk);
+      blocks.append(buf.data(), got);
+    }
+    EXPECT_EQ(blocks, bytes);
+    size_t got = 9;
+    EXPECT_EQ(f.Read(buf.data(), buf.size(), &got), kOk);
+    EXPECT_EQ(got, 0u);
+    ASSERT_EQ(f.Seek(0), kOk);
+    EXPECT_EQ(f.Read(buf.data(), 1, &got), kOk);
+    EXPECT_EQ(got, std::min<size_t>(size, 1));
+  }
+}
+
+// A file that grew after the open is read to its new end.
+TEST_F(DosTest, ReadsSeeBytesAddedAfterTheOpen) {
+  File f;
+  ASSERT_EQ(Open("C.DAT", Access::kRead, &f), kOk);
+  ASSERT_EQ(f.OpenedSize(), 6);
+  WriteRaw("C.DAT", "consts and more");
+  char buf[64];
+  size_t got = 0;
+  ASSERT_EQ(f.Read(buf, 4, &got), kOk);
+  ASSERT_EQ(f.Read(buf + 4, sizeof buf - 4, &got), kOk);
+  EXPECT_EQ(std::string(buf, 4 + got), "consts and more");
+}
+
+// A replacement keeps the old file's permissions, whether they come from
+// a look at the disk or from the open handle of the old file.
+TEST_F(DosTest, StagedReplacementKeepsThePermissions) {
+  struct Case {
+    const char* name;
+    int mode;  // -1: no old file
+    bool handle;
+  };
+  const Case cases[] = {
+      {"NEW.DAT", -1, false}, {"OWN.DAT", 0600, false}, {"OWN2.DAT", 0600, true},
+      {"ALL.DAT", 0644, true}, {"EXEC.DAT", 0750, true},
+  };
+  mode_t mask = umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool cached : {false, true}) {
+      CacheDirectoryListings(cached);
+      fs::remove(c.name);
+      if (c.mode >= 0) {
+        WriteRaw(c.name, "old");
+        ASSERT_EQ(chmod(c.name, static_cast<mode_t>(c.mode)), 0);
+      }
+      File old;
+      if (c.handle) ASSERT_EQ(Open(c.name, Access::kRead, &old), kOk);
+      StagedFile staged;
+      ASSERT_EQ(staged.Create(c.name, c.handle ? &old : nullptr), kOk);
+      ASSERT_EQ(staged.file().Write("new", 3), kOk);
+      ASSERT_EQ(staged.CloseData(), kOk);
+      ASSERT_EQ(staged.Commit(StagedFile::Sync::kLater), kOk);
+      struct stat st {};
+      ASSERT_EQ(stat(c.name, &st), 0);
+      EXPECT_EQ(static_cast<int>(st.st_mode & 07777), c.mode >= 0 ? c.mode : 0644);
+      EXPECT_EQ(ReadRaw(c.name), "new");
+    }
+  }
+  CacheDirectoryListings(false);
+  // A read-only old file is refused, seen either way.
+  WriteRaw("RO.DAT", "old");
+  ASSERT_EQ(chmod("RO.DAT", 0444), 0);
+  File old;
+  ASSERT_EQ(Open("RO.DAT", Access::kRead, &old), kOk);
+  for (const File* existing : {static_cast<const File*>(nullptr), static_cast<const File*>(&old)}) {
+    StagedFile staged;
+    EXPECT_EQ(staged.Create("RO.DAT", existing), kAccessDenied);
+  }
+  umask(mask);
+  EXPECT_EQ(ReadRaw("RO.DAT"), "old");
+}
+
 // Runs `body` in a child whose files may grow to `file_limit` bytes, with its
 // standard output and error caught; the child's exit code is returned.
 int InChild(rlim_t file_limit, void (*body)(), std::string* out, std::string* err) {

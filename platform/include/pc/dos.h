@@ -47,6 +47,8 @@ class File {
 
   bool is_open() const { return fd_ >= 0; }
   // Reads up to n bytes; *got is the count read (0 at the end of the file).
+  // A handle opened for reading that came short at the size Open found
+  // knows its end: later reads (until a Seek) answer 0 without the disk.
   int Read(void* buf, size_t n, size_t* got);
   // Reads exactly n bytes or reports kDiskReadError (Pascal's BlockRead).
   int ReadExact(void* buf, size_t n);
@@ -72,6 +74,8 @@ class File {
   int fd_ = -1;
   int64_t pos_ = 0;
   int64_t opened_size_ = -1;
+  int opened_mode_ = 0;  // st_mode when Open found the file
+  bool at_end_ = false;
   Access access_ = Access::kRead;
 };
 
@@ -99,9 +103,9 @@ bool FileExists(std::string_view name);
 // bytes go to a scratch file beside the target (a Linux name no DOS program
 // sees), which Commit renames over the target in one step. A failed or
 // abandoned output leaves an existing file as it was; the replacement keeps
-// the old file's name on disk and its permissions. Commit makes the bytes
-// durable before the rename and the rename durable after it, so a power
-// loss leaves the old file or the new one, never an empty one.
+// the old file's name on disk and its permissions. Commit(kNow) makes the
+// bytes durable before the rename and the rename durable after it, so a
+// power loss leaves the old file or the new one, never an empty one.
 class StagedFile {
  public:
   StagedFile() = default;
@@ -111,10 +115,12 @@ class StagedFile {
 
   // DOS errors of a create: 3 for a missing directory, 5 for a read-only
   // target, a directory or a directory that takes no new file.
-  int Create(std::string_view target);
+  // `existing`, when given, is the target open for reading: its type and
+  // permissions are taken from that open instead of another look.
+  int Create(std::string_view target, const File* existing = nullptr);
   File& file() { return file_; }
-  // kLater leaves the data's way to the disk to a FlushDisk of the program,
-  // which then syncs a whole batch of staged files at once.
+  // kLater leaves the data's way to the disk to the program: a FlushDisk
+  // that syncs a whole batch at once, or nothing for files it can make again.
   enum class Sync { kNow, kLater };
   int Commit(Sync sync = Sync::kNow);
   // Ends the writing but keeps the scratch file for a later Commit, so a
