@@ -709,15 +709,18 @@ bool PushKey(uint16_t key) { return internal::PushKeyTo(g_state, key); }
 
 // ---- Timer ----
 
-uint32_t TickCount() {
-  uint64_t units;
-  if (g_state->virtual_clock.load()) {
-    units = g_state->clock_units.load();
-  } else {
-    units = static_cast<uint64_t>(static_cast<int64_t>(RealUnitsSinceMidnight()) +
-                                  g_state->real_offset_units.load());
-  }
-  return static_cast<uint32_t>((units / internal::kUnitsPerTick) % kTicksPerDay);
+namespace {
+uint64_t ClockUnits() {
+  if (g_state->virtual_clock.load()) return g_state->clock_units.load();
+  return static_cast<uint64_t>(static_cast<int64_t>(RealUnitsSinceMidnight()) + g_state->real_offset_units.load());
+}
+}  // namespace
+
+uint32_t TickCount() { return static_cast<uint32_t>((ClockUnits() / internal::kUnitsPerTick) % kTicksPerDay); }
+
+uint64_t ClockMicroseconds() {
+  uint64_t units = ClockUnits() % (uint64_t{kTicksPerDay} * internal::kUnitsPerTick);
+  return static_cast<uint64_t>(static_cast<double>(units) / kUnitsPerMs * 1000.0);
 }
 
 void Delay(int ms) {

@@ -8,11 +8,11 @@
 
 #include "fm_access.h"
 #include "game.h"
+#include "pc/audio.h"
 #include "pc/dos.h"
 #include "pc/exec.h"
 #include "pc/machine.h"
 #include "player.h"
-#include "tick_clock.h"
 
 namespace rt {
 
@@ -23,14 +23,37 @@ std::array<music::Instrument, 9> g_records{};
 int g_volume = 99;
 uint64_t g_ticks = 0;
 bool g_loop = false, g_ended = true;
-uint64_t g_base_us = 0, g_last_us = 0;
+uint64_t g_base_us = 0, g_last_us = 0, g_tick_fine_us = 0;
+constexpr double kTickUs = 1e6 / pc::kTicksPerSecond;
+
+// The machine's clock to the microsecond, carried over midnight, so that a
+// sound started between two ticks starts then, not at the next tick.
+uint64_t FineClockUs() {
+  static const uint64_t kDayUs = static_cast<uint64_t>(pc::kTicksPerDay * kTickUs);
+  static bool started = false;
+  static uint64_t last = 0, total = 0;
+  if (!pc::HaveMachine()) return total;
+  uint64_t now = pc::ClockMicroseconds();
+  if (!started) last = now;
+  started = true;
+  total += now >= last ? now - last : now + kDayUs - last;
+  last = now;
+  return total;
+}
 
 // While a song plays the stream's clock counts the handler's calls, one tick
 // each, so notes keep their length even when a waiting point delivers many
-// ticks at once (the rig's virtual clock).
+// ticks at once (the rig's virtual clock); between two calls it runs on with
+// the machine's clock, never past the next tick.
 uint64_t SongClockUs() {
-  uint64_t t = g_ended ? music::TickClockUs()
-                       : g_base_us + static_cast<uint64_t>(static_cast<double>(g_ticks) * 1e6 / pc::kTicksPerSecond);
+  uint64_t t;
+  if (g_ended) {
+    t = FineClockUs();
+  } else {
+    uint64_t since = FineClockUs() - std::min(FineClockUs(), g_tick_fine_us);
+    t = g_base_us + static_cast<uint64_t>(static_cast<double>(g_ticks) * kTickUs) +
+        std::min<uint64_t>(since, static_cast<uint64_t>(kTickUs) - 1);
+  }
   g_last_us = std::max(g_last_us, t);
   return g_last_us;
 }
@@ -45,6 +68,7 @@ void MusicTick() {
     return;
   }
   ++g_ticks;
+  g_tick_fine_us = FineClockUs();
   music::PlayerTick(g_player);
 }
 
@@ -130,6 +154,7 @@ void Game::MusicCommand(int n) {
   UseMachineClockForSound();
   g_base_us = SongClockUs();
   g_ticks = 0;
+  g_tick_fine_us = FineClockUs();
   g_player.speed = media_.tempo == 0 ? 100 : media_.tempo;
   g_volume = std::min<int>(media_.volume, 99);
   g_loop = media_.loop_music;

@@ -91,6 +91,9 @@ enum ShiftFlag : uint8_t {
 
 // ---- Timer ----
 uint32_t TickCount();  // 0040:006C: ticks since midnight
+// The same clock in microseconds since midnight (wrapping with the tick
+// count), for what must happen between two ticks: a sound started now.
+uint64_t ClockMicroseconds();
 void Delay(int ms);
 // A hooked timer interrupt handler: called once per tick (18.2 Hz) from the
 // program's waiting points, never in the middle of its drawing. Null unhooks.
