@@ -184,3 +184,32 @@ TEST_F(TraceOnRig, StatusRowCountsTheOrdersMediaLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// F1 and F2 at the order line of the diagnostics mode: the pages come and
+// go, and what was typed is still there to finish.
+TEST_F(TraceOnRig, HelpAndTraceFromTheOrderLine) {
+  AddProcess(255, "let 100 1");
+  Compile();
+  pc::rig::Rig rig;
+  ASSERT_TRUE(rig.Launch("tester", {"QTW"}, (fs::current_path() / "ADV").string()));
+  ASSERT_TRUE(rig.WaitIdle());
+  Press(rig, "Enter");
+  rig.Text("coger ll");
+  ASSERT_TRUE(rig.WaitIdle());
+  const std::string before = rig.ScreenText();
+  Press(rig, "F1");
+  EXPECT_EQ(Row(rig, 1).substr(0, 19), " Ayuda del probador") << rig.Dump();
+  Press(rig, "Esc");
+  EXPECT_EQ(rig.ScreenText(), before) << rig.Dump();
+  Press(rig, "F2");
+  EXPECT_NE(Row(rig, 1).find("Traza"), std::string::npos) << rig.Dump();
+  Press(rig, "Esc");
+  rig.Text("ave");
+  Press(rig, "Enter");
+  EXPECT_NE(Row(rig, 25).find("V 20 coger N 51 llave"), std::string::npos) << rig.Dump();
+  rig.Kill();
+}
+
+}  // namespace
