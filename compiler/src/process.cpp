@@ -69,9 +69,18 @@ void CompileText(Context& ctx, std::string_view params) {
   if (ctx.texts.count() >= kMaxTexts) ctx.Fail(kTooManyTexts);
   size_t brace = params.find('{');
   if (brace == std::string_view::npos) ctx.Fail(kNoBrace);
+  std::string_view rest = params.substr(brace + 1);
+  const uint16_t number = static_cast<uint16_t>(ctx.texts.count());
+  // A text on its own line (the usual one) goes from the line as it is.
+  if (size_t close = rest.find('}'); close != std::string_view::npos) {
+    if (close > kMaxTextBytes) ctx.Fail(kTextTooLong);
+    ctx.texts.Add(rest.substr(0, close));
+    ctx.out.AppendU8(0);
+    ctx.out.AppendU16(number);
+    return;
+  }
   static thread_local std::string text, physical;
   text.clear();
-  std::string_view rest = params.substr(brace + 1);
   for (;;) {
     size_t close = rest.find('}');
     std::string_view piece = rest.substr(0, close);
@@ -82,7 +91,6 @@ void CompileText(Context& ctx, std::string_view params) {
     ctx.source->ReadPhysicalLine(&physical);
     rest = physical;
   }
-  const uint16_t number = static_cast<uint16_t>(ctx.texts.count());
   ctx.texts.Add(text);
   ctx.out.AppendU8(0);
   ctx.out.AppendU16(number);
