@@ -158,6 +158,10 @@ class WindowFrontend : public Frontend {
           if (c != 0) Push(m, CharacterKey(static_cast<uint8_t>(c)), static_cast<uint8_t>(m->shift_flags.load()));
         break;
       }
+      case SDL_WINDOWEVENT:
+        // A resized or uncovered window is drawn again whole.
+        last_.clear();
+        break;
       case SDL_MOUSEMOTION:
         MouseInputOn(m, e.motion.x, e.motion.y / 2, static_cast<int>(m->mouse_buttons.load()));
         break;
