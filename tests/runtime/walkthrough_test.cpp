@@ -146,6 +146,17 @@ TEST_F(WalkthroughTest, ExpectationKinds) {
   }
 }
 
+// A take, drop, wear or remove that cannot be done is explained by the
+// command itself; the order must not go on to the catch-all answer.
+TEST_F(WalkthroughTest, ARefusedTakeDropWearOrRemoveIsExplainedOnly) {
+  EXPECT_EQ(Play("coger llave\ncoger llave\n? Ya tienes una llave de hierro.\n! No entiendo\n"
+                 "dejar lampara\n? No tienes eso.\n! No entiendo\n"
+                 "poner abrigo\n? No tienes eso.\n! No entiendo\n"
+                 "quitar abrigo\n? No llevas eso puesto.\n! No entiendo\n"),
+            0)
+      << pc_utf8(game_->failure());
+}
+
 TEST_F(WalkthroughTest, BadWalkthroughFiles) {
   rt::Walkthrough w;
   WriteRaw("JUNK.REC", std::string("coger\x00\x01\x02\xFF", 9));
