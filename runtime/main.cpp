@@ -16,12 +16,37 @@
 #include "pc/exec.h"
 #include "pc/machine.h"
 #include "pc/out.h"
+#include "pc/shell.h"
 
 namespace {
+
+constexpr pc::shell::Help kHelp{"tester",
+    "Uso: tester [recorrido] [/S] [QTW | WTQ]\n"
+    "Juega la aventura compilada en ADV (en el directorio actual o debajo de él).\n"
+    "  recorrido   juega las órdenes del fichero y comprueba sus líneas ? y !\n"
+    "  /S          sin pantalla: imprime el texto del juego (con un recorrido)\n"
+    "  QTW         diagnósticos: revisa la base de datos antes de jugar\n"
+    "  WTQ         paso a paso: muestra cada instrucción antes de ejecutarla\n"
+    "  --help      muestra esta ayuda\n"
+    "  --version   muestra la versión\n",
+    "Usage: tester [walkthrough] [/S] [QTW | WTQ]\n"
+    "Plays the compiled adventure in ADV (in the current directory or below it).\n"
+    "  walkthrough plays the file's orders and checks its ? and ! lines\n"
+    "  /S          without a screen: prints the game's text (with a walkthrough)\n"
+    "  QTW         diagnostics: checks the database before play\n"
+    "  WTQ         step by step: shows each instruction before it runs\n"
+    "  --help      shows this help\n"
+    "  --version   shows the version\n"};
+
+// Started by a kit program, the runtime shares that program's screen.
+bool attached = false;
 
 // A message the player must see before the run ends: on the machine's
 // screen (the environment waits for a key after a failed run), or printed.
 void Report(const std::string& text) {
+  // Started from a shell the runtime owns the terminal: the message goes to
+  // the terminal once it is restored, where the author still reads it.
+  if (pc::HaveMachine() && !attached) pc::StopMachine();
   if (pc::HaveMachine()) {
     uint8_t* cells = pc::TextMemory();
     int rows = 1, col = 0;
@@ -63,6 +88,7 @@ void Report(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int code = 0; pc::shell::InfoOption(argc, argv, kHelp, &code)) return code;
   std::vector<std::string> words = pc::dos::CommandWords(argc, argv);
   std::string walk_name;
   bool script = false;
@@ -110,7 +136,7 @@ int main(int argc, char** argv) {
   // standard output is that screen too). From a shell a walkthrough, or /S,
   // is a check: it prints, it does not draw.
   if (pc::StartMachine()) {
-    bool attached = pc::ErrorsToSink();
+    attached = pc::ErrorsToSink();
     if (attached) {
       script = false;
     } else if (script || !walk_name.empty()) {

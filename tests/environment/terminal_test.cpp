@@ -178,3 +178,19 @@ TEST_F(VxrInATerminal, PastedCommandOutputLinuxNamesAndTheEditorAtTheError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The runtime started from a shell owns the terminal: why it cannot play,
+// and the notes of a played run, stay on the terminal it gives back.
+TEST_F(VxrInATerminal, TesterFromAShellLeavesItsMessageOnTheTerminal) {
+  std::string kit = KIT_BIN_DIR;
+  ASSERT_EQ(system((kit + "/vxr --new proyecto >/dev/null").c_str()), 0);
+  ASSERT_EQ(Run("-f /dev/null new-session -d -s t -x 80 -y 25 -c " + dir_ + "/proyecto \"" + kit +
+                "/tester; echo ENDED \\$?; sleep 60\""),
+            0);
+  ASSERT_TRUE(WaitFor("ENDED 1")) << Pane();
+  EXPECT_NE(Pane().find("No se puede jugar la aventura: No se encuentra R.XMP"), std::string::npos) << Pane();
+}
+
+}  // namespace
