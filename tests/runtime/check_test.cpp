@@ -201,9 +201,9 @@ TEST_F(DiagnoseTest, StatusRowForOrders) {
   EXPECT_EQ(pc_utf8(g.StatusRow()), "T0 L0 | sin orden");
   g.Play();
   const std::vector<std::string> want = {
-      "T1 L0 | V 20 coger N 51 llave P - N2 - | R.XMP entrada 17",
+      "T1 L0 | V 20 coger N 51 llave P - N2 - | R.XMP entrada 20",
       "T2 L0 | V 1 norte N - P - N2 - | R.XMP entrada 2",
-      "T3 L0 | V - N - P - N2 - | R.XMP entrada 33",  // the catch-all "-* *"
+      "T3 L0 | V - N - P - N2 - | R.XMP entrada 38",  // the catch-all "-* *"
       "T4 L0 | V 25 abrir N 53 puert P 2 con N2 51 llave | R.XMP entrada 5",
   };
   std::string log;

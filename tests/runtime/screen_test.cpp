@@ -209,7 +209,7 @@ TEST_F(TesterOnRig, F5InTheEnvironmentCompilesAndPlays) {
   rig.Text("coger llave");
   rig.Key("Enter");
   ASSERT_TRUE(rig.WaitIdle());
-  EXPECT_EQ(rig.Row(25).substr(0, 57), "T1 L0 | V 20 coger N 51 llave P - N2 - | R.XMP entrada 17") << rig.Dump();
+  EXPECT_EQ(rig.Row(25).substr(0, 57), "T1 L0 | V 20 coger N 51 llave P - N2 - | R.XMP entrada 20") << rig.Dump();
   EXPECT_EQ(rig.AttrAt(1, 25), 0x30);
   for (const char* answer : {"fin", "s", "n"}) {
     rig.Text(answer);
