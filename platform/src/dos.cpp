@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -240,10 +241,11 @@ int Open(std::string_view name, Access access, File* file) {
   flags |= O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   // DOS kept no access time; reading a file just written would otherwise
   // dirty its inode. Only the owner may ask, so others open as usual.
-  static bool noatime = true;
-  int fd = ::open(path.c_str(), flags | (access == Access::kRead && noatime ? O_NOATIME : 0));
-  if (fd < 0 && errno == EPERM && access == Access::kRead && noatime) {
-    noatime = false;
+  static std::atomic<bool> noatime{true};
+  const bool ask = access == Access::kRead && noatime.load(std::memory_order_relaxed);
+  int fd = ::open(path.c_str(), flags | (ask ? O_NOATIME : 0));
+  if (fd < 0 && errno == EPERM && ask) {
+    noatime.store(false, std::memory_order_relaxed);
     fd = ::open(path.c_str(), flags);
   }
   if (fd < 0) {
