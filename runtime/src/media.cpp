@@ -106,13 +106,24 @@ void Game::AnimCommand(int n) {
   bool show = CanShowGraphics() && (gfx_.active() || (gfx_.Enter() && (EnterGraphicsCells(), true)));
   auto screen = std::make_unique<FliScreen>();
   int frames = 0;
+  // Frames keep to a schedule from the first one, so time spent drawing
+  // (a slow terminal) is not added to every frame's wait.
+  const uint64_t start = pc::ClockMicroseconds();
+  const uint64_t frame_us = static_cast<uint64_t>(FliFrameMs(head)) * 1000;
   std::string why = PlayFli(bytes.data(), bytes.size(), screen.get(), [&](const FliScreen& s, int) {
     ++frames;
     if (!show) return;
     for (int i = 0; i < 256; ++i)
       pc::SetDac(static_cast<uint8_t>(i), s.palette[i * 3], s.palette[i * 3 + 1], s.palette[i * 3 + 2]);
     std::copy(s.pixels.begin(), s.pixels.end(), pc::FrameBuffer());
-    pc::Delay(FliFrameMs(head));
+    const uint64_t due = start + frames * frame_us, now = pc::ClockMicroseconds();
+    if (now < start) {
+      pc::Delay(FliFrameMs(head));  // the clock passed midnight
+    } else if (now < due) {
+      pc::Delay(static_cast<int>((due - now + 500) / 1000));
+    } else {
+      pc::Delay(0);  // late: show the next frame at once, still taking keys
+    }
   });
   if (!why.empty()) MediaNote(name + ": " + why);
   if (show && frames > 0) {
