@@ -4,7 +4,8 @@
 // tight loop of let/plus/jlt in millions of adventure instructions per
 // second, host instructions per adventure instruction counted by callgrind
 // (when valgrind is installed), and the peak memory of `tester /s` playing
-// the walkthrough.
+// the walkthrough; a 640x400 picture loaded and drawn, and loaded and shown
+// in the SVGA mode of a (headless) machine.
 //
 //   build/bench/bench_runtime [--no-callgrind]
 //   build/bench/bench_runtime --loop DIR   (the loop alone, for callgrind)
@@ -26,6 +27,9 @@
 #include "adventure.h"
 #include "game.h"
 #include "graphics.h"
+#include "pc/machine.h"
+#include "pc/rig.h"
+#include "svga.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -155,6 +159,28 @@ int main(int argc, char** argv) {
       shown.push_back(Ms(t0, Clock::now()));
     }
     std::printf("640x400 TWK picture loaded, decoded and drawn, median of 21: %.3f ms\n", Median(shown));
+    // The same picture shown at full size in the default SVGA mode of a
+    // machine: its palette into the DAC, the 640x400 frame with the cells.
+    shown.clear();
+    pc::rig::StartHeadless();
+    rt::Screen svga_screen;
+    rt::SvgaChoice svga = rt::DefaultSvga();
+    for (int i = 0; i < 21; ++i) {
+      rt::Graphics gfx;
+      gfx.Choose(&svga);
+      if (!gfx.Enter()) return 1;
+      auto t0 = Clock::now();
+      if (!gfx.Load(9).empty()) return 1;
+      gfx.Show(true);
+      gfx.Present(svga_screen);
+      shown.push_back(Ms(t0, Clock::now()));
+      if (pc::FrameWidth() != 640 || pc::FrameHeight() != 400 || pc::FrameBuffer()[640 * 399 + 639] != twk.back()) {
+        std::fprintf(stderr, "bench_runtime: the SVGA frame is not the picture\n");
+        return 1;
+      }
+    }
+    pc::StopMachine();
+    std::printf("640x400 TWK picture loaded and shown in SVGA 640x400, median of 21: %.3f ms\n", Median(shown));
   }
   std::printf("example walkthrough (%s), median of 9:             %.3f ms\n", "48 lines", Median(walk));
 

@@ -582,9 +582,19 @@ void StopMachine() { internal::DetachMachine(); }
 uint8_t* TextMemory() { return g_state->text; }
 uint8_t* FrameBuffer() { return g_state->frame; }
 int VideoMode() { return static_cast<int>(g_state->video_mode.load()); }
+int FrameWidth() { return static_cast<int>(g_state->frame_width.load()); }
+int FrameHeight() { return static_cast<int>(g_state->frame_height.load()); }
 void SetVideoMode(int mode) {
   internal::ResetVideo(g_state, mode == 0x13 ? 0x13 : 3);
   if (mode == 0x13 && g_state->graphics_decider.load() != 0) g_state->graphics_display.store(internal::kGraphicsPending);
+}
+
+bool SetSvgaMode(uint16_t mode, uint16_t function) {
+  int w = 0, h = 0;
+  if (!SvgaModeSize(mode, function, &w, &h)) return false;
+  internal::ResetVideo(g_state, mode, w, h);
+  if (g_state->graphics_decider.load() != 0) g_state->graphics_display.store(internal::kGraphicsPending);
+  return true;
 }
 void SetCursorType(uint16_t shape) { g_state->cursor_shape.store(shape); }
 uint16_t CursorType() { return static_cast<uint16_t>(g_state->cursor_shape.load()); }
@@ -606,7 +616,7 @@ void SetDac(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
 }
 
 void SetBorderColour(uint8_t colour) {
-  g_state->border.store(g_state->video_mode.load() == 0x13 ? colour : colour & 15u);
+  g_state->border.store(g_state->frame_width.load() != 0 ? colour : colour & 15u);
 }
 
 uint8_t BorderColour() { return static_cast<uint8_t>(g_state->border.load()); }

@@ -13,7 +13,7 @@
 namespace pc::internal {
 
 constexpr uint32_t kMachineMagic = 0x4D505856;  // "VXPM"
-constexpr uint32_t kMachineVersion = 1;
+constexpr uint32_t kMachineVersion = 2;
 constexpr int kKeySlots = 16;
 // The environment variable that carries the machine to EXEC'd kit programs:
 // the number of an inherited memory file descriptor.
@@ -30,10 +30,12 @@ struct MachineState {
 
   // ---- video ----
   uint8_t text[kTextBytes];
-  uint8_t frame[kFrameWidth * kFrameHeight];
+  uint8_t frame[kFrameBufferBytes];  // FrameWidth() bytes a row
   uint8_t font[kFontBytes];
   uint8_t dac[256][3];
   std::atomic<uint32_t> video_mode;
+  std::atomic<uint32_t> frame_width;  // 0 in text mode
+  std::atomic<uint32_t> frame_height;
   std::atomic<uint32_t> cursor_shape;
   std::atomic<uint32_t> cursor_row;
   std::atomic<uint32_t> cursor_column;
@@ -105,8 +107,17 @@ void SignalEvent();
 constexpr int kMouseWidth = 640;
 constexpr int kMouseHeight = 200;
 
-// Default palettes and the reset a mode set performs.
-void ResetVideo(MachineState* m, int mode);
+// Default palettes and the reset a mode set performs: a text mode, 13h, or
+// a graphics mode of the given frame size.
+void ResetVideo(MachineState* m, int mode, int width = 0, int height = 0);
+// The frame the frontends show, or false in text mode.
+inline bool GraphicsFrame(const MachineState* m, int* width, int* height) {
+  int w = static_cast<int>(m->frame_width.load()), h = static_cast<int>(m->frame_height.load());
+  if (w <= 0 || h <= 0 || w > kSvgaMaxWidth || h > kSvgaMaxHeight) return false;
+  *width = w;
+  *height = h;
+  return true;
+}
 
 // A machine made for another process to run on (the rig's child): this
 // process keeps it apart from its own.

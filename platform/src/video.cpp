@@ -61,11 +61,15 @@ void LoadVgaPalette(MachineState* m) {
 
 }  // namespace
 
-void ResetVideo(MachineState* m, int mode) {
+void ResetVideo(MachineState* m, int mode, int width, int height) {
+  if (mode == 0x13) width = kFrameWidth, height = kFrameHeight;
+  bool graphics = width > 0 && height > 0;
+  m->frame_width.store(static_cast<uint32_t>(graphics ? width : 0));
+  m->frame_height.store(static_cast<uint32_t>(graphics ? height : 0));
   m->video_mode.store(static_cast<uint32_t>(mode));
   m->border.store(0);
   std::memset(m->dac, 0, sizeof m->dac);
-  if (mode == 0x13) {
+  if (graphics) {
     std::memset(m->frame, 0, sizeof m->frame);
     LoadVgaPalette(m);
   } else {
@@ -85,7 +89,7 @@ void ResetVideo(MachineState* m, int mode) {
 
 void BorderRgb(const MachineState* m, uint8_t rgb[3]) {
   uint32_t b = m->border.load();
-  if (m->video_mode.load() == 0x13) {
+  if (m->frame_width.load() != 0) {
     const uint8_t* c = m->dac[b & 0xFF];
     for (int i = 0; i < 3; ++i) rgb[i] = static_cast<uint8_t>((c[i] << 2) | (c[i] >> 4));
   } else {
@@ -99,3 +103,46 @@ void TextColourRgb(const MachineState* m, int colour, uint8_t rgb[3]) {
 }
 
 }  // namespace pc::internal
+
+namespace pc {
+namespace {
+
+// The virtual adapter takes every row VIDSEL lists (VIDSEL's row 0, the
+// default, is the VESA 640x400 mode), each at the size that adapter gave
+// that mode; any other pair is refused, as an adapter without it would.
+struct SvgaMode {
+  uint16_t function, mode;
+  int width, height;
+};
+constexpr SvgaMode kSvgaModes[] = {
+    {kModeSetVesa, 0x100, 640, 400},    // VESA 640x400, Cirrus
+    {kModeSetVesa, 0x101, 640, 480},    // VESA 640x480
+    {kModeSetVesa, 0x201, 640, 480},    // S3
+    {kModeSetVideo7, 0x66, 640, 400},   // Video Seven, HeadLand
+    {kModeSetEverex, 0x14, 640, 400},   // Everex
+    {kModeSetBios, 0x25, 640, 480},     // Realtek
+    {kModeSetBios, 0x2D, 640, 400},     // Primus
+    {kModeSetBios, 0x2E, 640, 480},     // Tseng ET-3000, Genoa
+    {kModeSetBios, 0x2F, 640, 400},     // Tseng ET-4000
+    {kModeSetBios, 0x32, 640, 480},     // Compaq QVision
+    {kModeSetBios, 0x53, 640, 480},     // Oak
+    {kModeSetBios, 0x5C, 640, 400},     // Trident, Zymos
+    {kModeSetBios, 0x5E, 640, 400},     // Paradise, Acumos, NCR
+    {kModeSetBios, 0x60, 640, 400},     // Ahead
+    {kModeSetBios, 0x61, 640, 400},     // ATI
+    {kModeSetBios, 0x78, 640, 400},     // Chips & Technologies
+};
+
+}  // namespace
+
+bool SvgaModeSize(uint16_t mode, uint16_t function, int* width, int* height) {
+  for (const SvgaMode& s : kSvgaModes)
+    if (s.function == function && s.mode == mode) {
+      *width = s.width;
+      *height = s.height;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace pc

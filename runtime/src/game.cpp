@@ -47,6 +47,11 @@ void Game::Reset() {
   for (uint8_t f : {kFlagVerb, kFlagNoun, kFlagPrep, kFlagNoun2, kFlagObject}) st_.flags[f] = kAny;
   media_ = Media{};
   screen_.Setup(db_->windows, 320, 200);
+  // A game started again is in mode 0 again, as its windows are.
+  if (gfx_.active()) {
+    gfx_.Choose(nullptr);
+    EnterGraphicsCells();
+  }
   screen_.SetMore(true);
   input_window_ = 0;
   prompt_ = kSysPrompt;

@@ -7,6 +7,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,9 @@ class Game {
   // sound.cpp
   void SoundCommand(int n);
   void StopSound();
+  // svga.cpp: the graphics screen in the mode `mode` chose; false (noted
+  // once, naming `what` would have shown) where nothing can show it.
+  bool EnterGraphics(const std::string& what);
   void EnterGraphicsCells();
   bool CanShowGraphics() const;
   void LoadGame();
@@ -235,6 +239,8 @@ class Game {
   Media media_;
   Screen screen_;
   Graphics gfx_;
+  std::optional<SvgaChoice> svga_;  // SVGA.CFG, read at the first `mode` asking for it
+  bool graphics_refused_ = false;
   std::array<Icon, kStacks> icon_data_;
   Parser parser_;
   Walkthrough* walk_ = nullptr;

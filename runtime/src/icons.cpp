@@ -38,12 +38,12 @@ std::string LoadIcon(int n, Icon* out) {
   return why.empty() ? why : name + ": " + why;
 }
 
-void DrawIcon(const Icon& icon, int x, int y, uint8_t* frame) {
+void DrawIcon(const Icon& icon, int x, int y, uint8_t* frame, int frame_width, int frame_height) {
   for (int r = 0; r < icon.height; ++r)
     for (int c = 0; c < icon.width; ++c) {
       int px = x + c, py = y + r;
       uint8_t v = icon.pixels[static_cast<size_t>(r) * icon.width + c];
-      if (v != 0 && px >= 0 && px < 320 && py >= 0 && py < 200) frame[py * 320 + px] = v;
+      if (v != 0 && px >= 0 && px < frame_width && py >= 0 && py < frame_height) frame[py * frame_width + px] = v;
     }
 }
 

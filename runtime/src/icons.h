@@ -21,7 +21,8 @@ constexpr size_t kIconHeadSize = 7;
 std::string DecodeIcon(const uint8_t* data, size_t size, Icon* out);
 std::vector<uint8_t> IconBytes(const Icon& icon);
 std::string LoadIcon(int n, Icon* out);
-// Over a 320x200 frame at pixel (x, y), clipped at its edges.
-void DrawIcon(const Icon& icon, int x, int y, uint8_t* frame);
+// Over a frame (320x200, or an SVGA mode's) at pixel (x, y), clipped at
+// its edges.
+void DrawIcon(const Icon& icon, int x, int y, uint8_t* frame, int frame_width = 320, int frame_height = 200);
 
 }  // namespace rt

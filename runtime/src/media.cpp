@@ -40,23 +40,7 @@ void Game::DisplayCommand(bool on, int x, int y) {
     return;
   }
   gfx_.Show(on, x, y);
-  if (on && CanShowGraphics() && !gfx_.active() && gfx_.Enter()) EnterGraphicsCells();
-}
-
-// A cell of mode 13h is 8 pixels wide, half a text cell of the 640-pixel
-// grid the windows were placed on: every window keeps its place and rows,
-// at half its columns. Setting the mode cleared the screen.
-void Game::EnterGraphicsCells() {
-  for (int i = 0; i < kWindows; ++i) {
-    TextWindow& t = screen_.Win(i);
-    t.left /= 2;
-    t.width = std::max(1, (t.width + 1) / 2);
-    t.row = std::min(t.row, t.height - 1);
-    t.col = 0;
-  }
-  screen_.ClearAll();
-  // Setting the mode made the border 0.
-  if (media_.border != 0) pc::SetBorderColour(media_.border);
+  if (on && CanShowGraphics()) EnterGraphics("dibujo " + std::to_string(media_.picture));
 }
 
 void Game::BorderCommand(int colour) {
@@ -76,18 +60,6 @@ void Game::FontCommand(int n) {
   if (std::string why = gfx_.LoadFont(n); !why.empty()) MediaNote(why);
 }
 
-void Game::ModeCommand(int m) {
-  media_.video_mode = static_cast<uint8_t>(m);
-  if (gfx_.active()) {
-    // Only mode 13h can be shown by the machine; the SVGA modes keep it.
-    if (m != 0) MediaNote("modo SVGA " + std::to_string(m) + " no disponible: se sigue en 320x200");
-    screen_.Setup(db_->windows, kGraphicsMapWidth, 200, true);
-    return;
-  }
-  int w = m == 1 || m == 2 ? 640 : 320, h = m == 1 ? 400 : m == 2 ? 480 : 200;
-  screen_.Setup(db_->windows, w, h, true);
-}
-
 // Played through on a screen that can show it, else only read, so that a
 // damaged file is noted in the diagnostics all the same.
 void Game::AnimCommand(int n) {
@@ -103,7 +75,7 @@ void Game::AnimCommand(int n) {
     MediaNote(name + ": " + why);
     return;
   }
-  bool show = CanShowGraphics() && (gfx_.active() || (gfx_.Enter() && (EnterGraphicsCells(), true)));
+  bool show = CanShowGraphics() && EnterGraphics("animaci\xA2n " + name);
   auto screen = std::make_unique<FliScreen>();
   int frames = 0;
   // Frames keep to a schedule from the first one, so time spent drawing
@@ -115,7 +87,7 @@ void Game::AnimCommand(int n) {
     if (!show) return;
     for (int i = 0; i < 256; ++i)
       pc::SetDac(static_cast<uint8_t>(i), s.palette[i * 3], s.palette[i * 3 + 1], s.palette[i * 3 + 2]);
-    std::copy(s.pixels.begin(), s.pixels.end(), pc::FrameBuffer());
+    gfx_.Blit(s.pixels.data(), kFliWidth, kFliHeight);
     const uint64_t due = start + frames * frame_us, now = pc::ClockMicroseconds();
     if (now < start) {
       pc::Delay(FliFrameMs(head));  // the clock passed midnight

@@ -281,6 +281,55 @@ TEST_F(MachineTest, ModeSetsResetScreenPaletteAndCursor) {
   EXPECT_FALSE(rig::CursorVisible());
 }
 
+TEST_F(MachineTest, SvgaModesGiveTheirFrameOrAreRefused) {
+  struct Case {
+    uint16_t mode, function;
+    int width, height;  // 0: refused
+  } cases[] = {
+      {0x100, kModeSetVesa, 640, 400}, {0x101, kModeSetVesa, 640, 480}, {0x201, kModeSetVesa, 640, 480},
+      {0x2F, kModeSetBios, 640, 400},  {0x2E, kModeSetBios, 640, 480},  {0x66, kModeSetVideo7, 640, 400},
+      {0x14, kModeSetEverex, 640, 400},
+      // Not 256-colour SVGA modes of these calls.
+      {0x13, kModeSetBios, 0, 0},      {0x03, kModeSetBios, 0, 0},      {0x00, kModeSetBios, 0, 0},
+      {0x101, kModeSetBios, 0, 0},     {0x2F, kModeSetVesa, 0, 0},      {0x100, kModeSetVideo7, 0, 0},
+      {0x66, 0x1234, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SetVideoMode(3);
+    ASSERT_EQ(FrameWidth(), 0);
+    SetDac(40, 1, 2, 3);
+    TextMemory()[0] = 'Q';
+    FrameBuffer()[kFrameBufferBytes - 1] = 9;
+    bool taken = SetSvgaMode(c.mode, c.function);
+    ASSERT_EQ(taken, c.width != 0) << std::hex << c.mode << " " << c.function;
+    uint8_t r, g, b;
+    GetDac(40, &r, &g, &b);
+    if (!taken) {  // nothing changed
+      EXPECT_EQ(VideoMode(), 3);
+      EXPECT_EQ(FrameWidth(), 0);
+      EXPECT_EQ(TextMemory()[0], 'Q');
+      EXPECT_EQ(r + g + b, 1 + 2 + 3);
+      continue;
+    }
+    EXPECT_EQ(VideoMode(), c.mode);
+    EXPECT_EQ(FrameWidth(), c.width);
+    EXPECT_EQ(FrameHeight(), c.height);
+    EXPECT_EQ(FrameBuffer()[kFrameBufferBytes - 1], 0);  // cleared whole
+    EXPECT_EQ(r, 63);  // the 256-colour standard palette: 40 is full red
+    EXPECT_EQ(g + b, 0);
+    EXPECT_TRUE(GraphicsShown());
+    int w = 0, h = 0;
+    EXPECT_TRUE(SvgaModeSize(c.mode, c.function, &w, &h));
+    EXPECT_EQ(w * 10000 + h, c.width * 10000 + c.height);
+  }
+  SetVideoMode(0x13);
+  EXPECT_EQ(FrameWidth(), 320);
+  EXPECT_EQ(FrameHeight(), 200);
+  SetVideoMode(3);
+  EXPECT_EQ(FrameWidth(), 0);
+  EXPECT_EQ(FrameHeight(), 0);
+}
+
 TEST_F(MachineTest, SpeakerCountsSoundsAndCompletesAtOnce) {
   uint32_t before = TickCount();
   Sound(100);

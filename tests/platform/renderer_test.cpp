@@ -245,4 +245,27 @@ TEST_F(RendererTest, DisplayOffShowsBlackAndModeThirteenShowsHalfBlocks) {
   EXPECT_EQ(term_.bgs[0][0][0], 0);
 }
 
+// An SVGA frame sketched on a terminal without pictures: a cell is the mean
+// of its 8 x 8 (640x400) or 8 x 9-10 (640x480) pixels in each half.
+TEST_F(RendererTest, SvgaFramesShowAsHalfBlocksOfTheirCells) {
+  for (uint16_t mode : {0x100, 0x101}) {
+    ASSERT_TRUE(pc::SetSvgaMode(mode, pc::kModeSetVesa));
+    int h = pc::FrameHeight();
+    uint8_t* fb = pc::FrameBuffer();
+    int top = h / 25 / 2;  // rows of the first cell's upper half
+    for (int y = 0; y < top; ++y)
+      for (int x = 0; x < 8; ++x) fb[y * 640 + x] = 4;  // red
+    for (int x = 0; x < 4; ++x) fb[(h - 1) * 640 + 79 * 8 + x] = 4;  // a corner of the last cell
+    Render();
+    term_.ExpectShows(frame_);
+    EXPECT_EQ(term_.cells[0][0], "\xE2\x96\x80");
+    EXPECT_EQ(term_.fgs[0][0][0], 170) << h;
+    EXPECT_EQ(term_.bgs[0][0][0], 0) << h;
+    EXPECT_EQ(term_.fgs[24][79][0], 0) << h;
+    int bottom = h / 25 - h / 25 / 2;  // rows of the last cell's lower half (the cells are even)
+    int mean = 42 * 4 / (8 * bottom);
+    EXPECT_EQ(term_.bgs[24][79][0], (mean << 2) | (mean >> 4)) << h;
+  }
+}
+
 }  // namespace

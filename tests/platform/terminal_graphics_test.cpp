@@ -310,5 +310,81 @@ TEST(TerminalGraphics, SixelScreenIsScaledToTheCellsAndSentAsOnePicture) {
   expect_picture(g.Render(s.frame.data(), s.dac, true), 1, 1, 80, 25);
 }
 
+// An SVGA frame: kitty tiles cover 4 cells by the fewest rows of whole
+// pixels, and a change of size clears the old tiles before the new go.
+TEST(TerminalGraphics, SvgaFramesGoAsTilesOfTheirOwnSize) {
+  struct Case {
+    int width, height, tiles, tile_w, tile_h, rows;
+  } cases[] = {{640, 480, 100, 32, 96, 5}, {640, 400, 500, 32, 16, 1}, {320, 200, 500, 16, 8, 1}};
+  GraphicsScreen g;
+  g.Start(GraphicsProtocol::kKitty, 10, 20, false);
+  uint8_t dac[256][3];
+  for (int i = 0; i < 256; ++i) dac[i][0] = static_cast<uint8_t>(i & 63), dac[i][1] = static_cast<uint8_t>(i >> 2), dac[i][2] = 7;
+  bool first = true;
+  for (const Case& c : cases) {
+    std::vector<uint8_t> frame(static_cast<size_t>(c.width * c.height));
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) frame[static_cast<size_t>(y * c.width + x)] = static_cast<uint8_t>(x * 3 + y * 7);
+    std::string out = g.Render(frame.data(), dac, true, c.width, c.height);
+    std::string clear = KittyDeleteAll();
+    ASSERT_EQ(out.compare(0, clear.size(), clear) == 0, !first) << c.width << "x" << c.height;
+    if (!first) out.erase(0, clear.size());
+    first = false;
+    std::vector<TileSent> tiles = Tiles(out);
+    ASSERT_EQ(tiles.size(), static_cast<size_t>(c.tiles));
+    for (const TileSent& t : tiles) {
+      size_t used;
+      KittyImageSent img = DecodeKitty(out, t.at, &used);
+      EXPECT_EQ(img.keys["c"], "4");
+      EXPECT_EQ(img.keys["r"], std::to_string(c.rows));
+      ASSERT_EQ(img.data.size(), static_cast<size_t>(c.tile_w * c.tile_h * 3));
+      int x0 = (t.column - 1) / 4 * c.tile_w, y0 = (t.row - 1) / c.rows * c.tile_h;
+      for (int y = 0; y < c.tile_h; ++y)
+        for (int x = 0; x < c.tile_w; ++x) {
+          const uint8_t* p = &img.data[static_cast<size_t>((y * c.tile_w + x) * 3)];
+          const uint8_t* want = dac[frame[static_cast<size_t>((y0 + y) * c.width + x0 + x)]];
+          ASSERT_EQ(p[0], (want[0] << 2) | (want[0] >> 4)) << x0 + x << "," << y0 + y;
+          ASSERT_EQ(p[1], (want[1] << 2) | (want[1] >> 4));
+        }
+    }
+    EXPECT_EQ(g.Render(frame.data(), dac, true, c.width, c.height), "");
+    // The bottom right pixel is in the last tile only.
+    frame.back() ^= 1;
+    std::vector<TileSent> changed = Tiles(g.Render(frame.data(), dac, true, c.width, c.height));
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].row, 26 - c.rows);
+    EXPECT_EQ(changed[0].column, 77);
+  }
+}
+
+TEST(TerminalGraphics, SvgaSixelIsScaledToTheCells) {
+  GraphicsScreen g;
+  g.Start(GraphicsProtocol::kSixel, 10, 20, false);
+  uint8_t dac[256][3];
+  for (int i = 0; i < 256; ++i) dac[i][0] = static_cast<uint8_t>(i & 63), dac[i][1] = static_cast<uint8_t>(i >> 2), dac[i][2] = 7;
+  for (int height : {480, 400}) {
+    std::vector<uint8_t> frame(static_cast<size_t>(640 * height));
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < 640; ++x) frame[static_cast<size_t>(y * 640 + x)] = static_cast<uint8_t>((x / 8) ^ (y / 16));
+    std::string out = g.Render(frame.data(), dac, true, 640, height);
+    ASSERT_EQ(out.compare(0, 6, "[?80h"), 0);
+    out = out.substr(6, out.size() - 12);
+    std::vector<TileSent> sent = Tiles(out);
+    ASSERT_EQ(sent.size(), 1u);
+    Picture p = DecodeSixel(out.substr(sent[0].at, sent[0].end - sent[0].at));
+    ASSERT_EQ(p.width, 800);
+    ASSERT_EQ(p.height, 500);
+    for (int y = 0; y < p.height; y += 3)
+      for (int x = 0; x < p.width; x += 3) {
+        const uint8_t* c = dac[frame[static_cast<size_t>((y * height / 500) * 640 + x * 640 / 800)]];
+        auto e = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
+        uint32_t want = e(c[0]) << 16 | e(c[1]) << 8 | e(c[2]), got = p.At(x, y);
+        for (int k = 0; k < 3; ++k)
+          ASSERT_NEAR(static_cast<int>((got >> (8 * k)) & 255), static_cast<int>((want >> (8 * k)) & 255), 2)
+              << height << ": " << x << "," << y;
+      }
+  }
+}
+
 }  // namespace
 }  // namespace pc::terminal

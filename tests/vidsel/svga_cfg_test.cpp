@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "adapters.h"
+#include "pc/machine.h"
 
 namespace svga {
 namespace {
@@ -55,6 +56,24 @@ TEST(SvgaCfg, AdapterTableRowsTheScreenShows) {
   EXPECT_NE(a[22].identifier, a[35].identifier);
   EXPECT_EQ(a[14].function, kEverexModeSet);
   EXPECT_EQ(a[1].mode, 0x101);
+}
+
+// The machine's adapter takes the mode of every row an author can choose,
+// at 640x400 or 640x480; row 0 (no file) is the VESA 640x400 mode.
+TEST(SvgaCfg, EveryRowIsAModeOfTheMachine) {
+  std::span<const Adapter> rows = Adapters();
+  ASSERT_EQ(rows.size(), 41u);
+  int w = 0, h = 0;
+  ASSERT_TRUE(pc::SvgaModeSize(0x100, pc::kModeSetVesa, &w, &h));
+  EXPECT_EQ(w * 1000 + h, 640400);
+  for (size_t i = 1; i < rows.size(); ++i) {
+    w = h = 0;
+    ASSERT_TRUE(pc::SvgaModeSize(rows[i].mode, rows[i].function, &w, &h)) << rows[i].name;
+    EXPECT_EQ(w, 640) << rows[i].name;
+    EXPECT_TRUE(h == 400 || h == 480) << rows[i].name << " " << h;
+  }
+  ASSERT_TRUE(pc::SvgaModeSize(rows[1].mode, rows[1].function, &w, &h));
+  EXPECT_EQ(h, 480);  // VESA 101h
 }
 
 }  // namespace

@@ -196,6 +196,9 @@ void Rig::Dac(uint8_t index, uint8_t* r, uint8_t* g, uint8_t* b) {
 }
 
 const uint8_t* Rig::FrameBuffer() { return impl_->M()->frame; }
+int Rig::FrameWidth() { return static_cast<int>(impl_->M()->frame_width.load()); }
+int Rig::FrameHeight() { return static_cast<int>(impl_->M()->frame_height.load()); }
+int Rig::VideoMode() { return static_cast<int>(impl_->M()->video_mode.load()); }
 
 uint8_t Rig::Border() { return static_cast<uint8_t>(impl_->M()->border.load()); }
 

@@ -15,12 +15,7 @@
 namespace pc::terminal {
 namespace {
 
-constexpr int kTilesAcross = kFrameWidth / GraphicsScreen::kTileWidth;   // 20
-constexpr int kTilesDown = kFrameHeight / GraphicsScreen::kTileHeight;  // 25
-constexpr int kTileColumns = GraphicsScreen::kTileWidth * kTextColumns / kFrameWidth;  // 4
-constexpr int kTileRows = GraphicsScreen::kTileHeight * kTextRows / kFrameHeight;      // 1
 constexpr uint32_t kFirstImageId = 0x56580000;  // "VX": clear of ids other programs pick
-constexpr size_t kFrameBytes = size_t{kFrameWidth} * kFrameHeight;
 constexpr size_t kPaletteBytes = 256 * 3;
 
 // A reply CSI ... final, or an APC/DCS ... ST, starting at `at`; the length
@@ -129,60 +124,79 @@ void GraphicsScreen::Start(GraphicsProtocol protocol, int cell_width, int cell_h
   valid_ = false;
 }
 
+void GraphicsScreen::Layout(int width, int height) {
+  width_ = width;
+  height_ = height;
+  tile_width_ = width * kTileColumns / kTextColumns;
+  tile_rows_ = 1;
+  while ((height * tile_rows_) % kTextRows != 0) ++tile_rows_;
+  tile_height_ = height * tile_rows_ / kTextRows;
+  tiles_across_ = kTextColumns / kTileColumns;
+  tiles_down_ = kTextRows / tile_rows_;
+}
+
 std::string GraphicsScreen::Kitty(int tx, int ty, const uint8_t* frame, const uint8_t (*rgb)[3]) const {
-  int x0 = tx * kTileWidth, y0 = ty * kTileHeight;
-  uint8_t pixels[kTileWidth * kTileHeight * 3];
-  for (int y = 0; y < kTileHeight; ++y)
-    for (int x = 0; x < kTileWidth; ++x)
-      std::memcpy(&pixels[(y * kTileWidth + x) * 3], rgb[frame[(y0 + y) * kFrameWidth + x0 + x]], 3);
-  uint32_t id = kFirstImageId + static_cast<uint32_t>(ty * kTilesAcross + tx);
-  return CursorTo(ty * kTileRows, tx * kTileColumns) +
-         KittyImage(pixels, kTileWidth, kTileHeight, id, kTileColumns, kTileRows);
+  int x0 = tx * tile_width_, y0 = ty * tile_height_;
+  std::vector<uint8_t> pixels(static_cast<size_t>(tile_width_) * static_cast<size_t>(tile_height_) * 3);
+  for (int y = 0; y < tile_height_; ++y)
+    for (int x = 0; x < tile_width_; ++x)
+      std::memcpy(&pixels[static_cast<size_t>((y * tile_width_ + x) * 3)], rgb[frame[(y0 + y) * width_ + x0 + x]], 3);
+  uint32_t id = kFirstImageId + static_cast<uint32_t>(ty * tiles_across_ + tx);
+  return CursorTo(ty * tile_rows_, tx * kTileColumns) +
+         KittyImage(pixels.data(), tile_width_, tile_height_, id, kTileColumns, tile_rows_);
 }
 
 // Sixel pictures are in the terminal's own pixels, so they are scaled here.
 std::string GraphicsScreen::Sixel(int tx0, int ty0, int tx1, int ty1, const uint8_t* frame,
                                   const uint8_t (*rgb)[3]) const {
-  int columns = (tx1 - tx0 + 1) * kTileColumns, rows = (ty1 - ty0 + 1) * kTileRows;
+  int columns = (tx1 - tx0 + 1) * kTileColumns, rows = (ty1 - ty0 + 1) * tile_rows_;
   int w = columns * cell_width_, h = rows * cell_height_;
-  int src_w = columns * kFrameWidth / kTextColumns, src_h = rows * kFrameHeight / kTextRows;
-  int x0 = tx0 * kTileWidth, y0 = ty0 * kTileHeight;
+  int src_w = columns * width_ / kTextColumns, src_h = rows * height_ / kTextRows;
+  int x0 = tx0 * tile_width_, y0 = ty0 * tile_height_;
   std::vector<uint8_t> scaled(static_cast<size_t>(w) * static_cast<size_t>(h));
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      scaled[static_cast<size_t>(y * w + x)] = frame[(y0 + y * src_h / h) * kFrameWidth + x0 + x * src_w / w];
-  return CursorTo(ty0 * kTileRows, tx0 * kTileColumns) + SixelImage(scaled.data(), w, h, rgb);
+      scaled[static_cast<size_t>(y * w + x)] = frame[(y0 + y * src_h / h) * width_ + x0 + x * src_w / w];
+  return CursorTo(ty0 * tile_rows_, tx0 * kTileColumns) + SixelImage(scaled.data(), w, h, rgb);
 }
 
-std::string GraphicsScreen::Render(const uint8_t* frame, const uint8_t (*dac)[3], bool display_on) {
+std::string GraphicsScreen::Render(const uint8_t* frame, const uint8_t (*dac)[3], bool display_on, int width,
+                                   int height) {
   if (protocol_ == GraphicsProtocol::kNone) return {};
-  std::vector<uint8_t> now(kFrameBytes + kPaletteBytes + 1, 0);
+  std::string out;
+  if (width != width_ || height != height_) {
+    // Another mode: the old tiles lie elsewhere, and some would stay behind.
+    if (valid_ && protocol_ == GraphicsProtocol::kKitty) out = KittyDeleteAll();
+    Layout(width, height);
+    valid_ = false;
+  }
+  const size_t frame_bytes = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+  std::vector<uint8_t> now(frame_bytes + kPaletteBytes + 1, 0);
   if (display_on) {
-    std::memcpy(now.data(), frame, kFrameBytes);
+    std::memcpy(now.data(), frame, frame_bytes);
     for (int i = 0; i < 256; ++i)
       for (int k = 0; k < 3; ++k)
-        now[kFrameBytes + static_cast<size_t>(i) * 3 + static_cast<size_t>(k)] =
+        now[frame_bytes + static_cast<size_t>(i) * 3 + static_cast<size_t>(k)] =
             static_cast<uint8_t>((dac[i][k] << 2) | (dac[i][k] >> 4));
   }
   now.back() = display_on ? 1 : 0;
-  bool all = !valid_ || std::memcmp(now.data() + kFrameBytes, sent_.data() + kFrameBytes, kPaletteBytes + 1) != 0;
-  if (!all && now == sent_) return {};
+  bool all = !valid_ || std::memcmp(now.data() + frame_bytes, sent_.data() + frame_bytes, kPaletteBytes + 1) != 0;
+  if (!all && now == sent_) return out;
   const uint8_t* pixels = now.data();
-  const auto* rgb = reinterpret_cast<const uint8_t (*)[3]>(now.data() + kFrameBytes);
+  const auto* rgb = reinterpret_cast<const uint8_t (*)[3]>(now.data() + frame_bytes);
   // Some sixel terminals keep only a few pictures (xterm: 16) and drop the
   // oldest: there the changed tiles go as one picture over their bounding
   // box, and every few changes the whole screen goes again.
   bool sixel = protocol_ == GraphicsProtocol::kSixel;
   if (sixel && ++sixel_updates_ >= kSixelUpdatesPerScreen) all = true;
   if (all) sixel_updates_ = 0;
-  std::string out;
-  int bx0 = kTilesAcross, by0 = kTilesDown, bx1 = -1, by1 = -1;
-  for (int ty = 0; ty < kTilesDown; ++ty)
-    for (int tx = 0; tx < kTilesAcross; ++tx) {
+  int bx0 = tiles_across_, by0 = tiles_down_, bx1 = -1, by1 = -1;
+  for (int ty = 0; ty < tiles_down_; ++ty)
+    for (int tx = 0; tx < tiles_across_; ++tx) {
       bool changed = all;
-      for (int y = 0; !changed && y < kTileHeight; ++y) {
-        size_t at = static_cast<size_t>((ty * kTileHeight + y) * kFrameWidth + tx * kTileWidth);
-        changed = std::memcmp(pixels + at, sent_.data() + at, kTileWidth) != 0;
+      for (int y = 0; !changed && y < tile_height_; ++y) {
+        size_t at = static_cast<size_t>((ty * tile_height_ + y) * width_ + tx * tile_width_);
+        changed = std::memcmp(pixels + at, sent_.data() + at, static_cast<size_t>(tile_width_)) != 0;
       }
       if (!changed) continue;
       if (!sixel) {
@@ -192,11 +206,11 @@ std::string GraphicsScreen::Render(const uint8_t* frame, const uint8_t (*dac)[3]
       bx0 = std::min(bx0, tx), by0 = std::min(by0, ty), bx1 = std::max(bx1, tx), by1 = std::max(by1, ty);
     }
   if (sixel && bx1 >= 0) {
-    if (by1 == kTilesDown - 1) {
+    if (by1 == tiles_down_ - 1) {
       sixel_updates_ = 0;
-      out = kSixelDisplayModeOn + Sixel(0, 0, kTilesAcross - 1, kTilesDown - 1, pixels, rgb) + kSixelDisplayModeOff;
+      out += kSixelDisplayModeOn + Sixel(0, 0, tiles_across_ - 1, tiles_down_ - 1, pixels, rgb) + kSixelDisplayModeOff;
     } else {
-      out = Sixel(bx0, by0, bx1, by1, pixels, rgb);
+      out += Sixel(bx0, by0, bx1, by1, pixels, rgb);
     }
   }
   sent_.swap(now);

@@ -45,14 +45,19 @@ GraphicsProtocol ChooseProtocol(const char* forced, const GraphicsReplies& repli
 
 class GraphicsScreen {
  public:
-  static constexpr int kTileWidth = 16;  // 4 cells of 4 pixels
-  static constexpr int kTileHeight = 8;  // 1 cell of 8 pixels
+  // A tile covers 4 cells across and the fewest rows whose height is whole
+  // pixels: one row of 8 pixels in mode 13h, of 16 at 640x400, five rows
+  // (96 pixels) at 640x480.
+  static constexpr int kTileColumns = 4;
 
   void Start(GraphicsProtocol protocol, int cell_width, int cell_height, bool pixel_mouse);
   GraphicsProtocol protocol() const { return protocol_; }
   // The bytes that bring the terminal's picture up to date (empty when
-  // nothing changed). `frame` is 320x200 colour indexes, `dac` 6-bit.
-  std::string Render(const uint8_t* frame, const uint8_t (*dac)[3], bool display_on);
+  // nothing changed). `frame` is width x height colour indexes (mode 13h's
+  // 320x200 or an SVGA frame up to 640x480), `dac` 6-bit. A new size sends
+  // the whole picture again.
+  std::string Render(const uint8_t* frame, const uint8_t (*dac)[3], bool display_on, int width = 320,
+                     int height = 200);
   // Removes the picture and the pixel mouse reports.
   std::string Stop();
   bool pixel_mouse() const { return pixel_mouse_; }
@@ -61,8 +66,12 @@ class GraphicsScreen {
   void MouseFromPixels(int px, int py, int* x, int* y) const;
 
  private:
+  void Layout(int width, int height);
   std::string Kitty(int tx, int ty, const uint8_t* frame, const uint8_t (*rgb)[3]) const;
   std::string Sixel(int tx0, int ty0, int tx1, int ty1, const uint8_t* frame, const uint8_t (*rgb)[3]) const;
+  // The frame's size and its tiles.
+  int width_ = 320, height_ = 200;
+  int tile_width_ = 16, tile_height_ = 8, tile_rows_ = 1, tiles_across_ = 20, tiles_down_ = 25;
   GraphicsProtocol protocol_ = GraphicsProtocol::kNone;
   int cell_width_ = 8, cell_height_ = 16;
   bool pixel_mouse_ = false;

@@ -29,30 +29,33 @@ constexpr int kEraseRun = 8;  // from here on erasing beats writing spaces
 
 void Snapshot(const internal::MachineState* m, Frame* frame) {
   bool on = m->display_on.load() != 0;
-  uint32_t mode = m->video_mode.load();
   frame->cursor_visible = false;
   if (!on) {
     for (auto& row : frame->cells)
       for (auto& cell : row) cell = Cell{};
     return;
   }
-  if (mode == 0x13) {
-    // Each cell: an upper half block, its top 4x4 pixels in the foreground
-    // and its bottom 4x4 in the background.
+  int width = 0, height = 0;
+  if (internal::GraphicsFrame(m, &width, &height)) {
+    // Each cell: an upper half block, the mean of its top half of pixels in
+    // the foreground and of its bottom half in the background (4x4 pixels
+    // each in mode 13h, 8x8 at 640x400).
     for (int r = 0; r < kTextRows; ++r)
       for (int c = 0; c < kTextColumns; ++c) {
         Cell& cell = frame->cells[r][c];
         cell.ch = 0xDF;
+        int x0 = c * width / kTextColumns, x1 = (c + 1) * width / kTextColumns;
+        int y0 = r * height / kTextRows, y2 = (r + 1) * height / kTextRows, y1 = (y0 + y2) / 2;
         for (int half = 0; half < 2; ++half) {
-          int sum[3] = {0, 0, 0};
-          for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x) {
-              uint8_t p = m->frame[(r * 8 + half * 4 + y) * kFrameWidth + c * 4 + x];
+          int sum[3] = {0, 0, 0}, count = 0;
+          for (int y = half == 0 ? y0 : y1; y < (half == 0 ? y1 : y2); ++y)
+            for (int x = x0; x < x1; ++x, ++count) {
+              uint8_t p = m->frame[y * width + x];
               for (int k = 0; k < 3; ++k) sum[k] += m->dac[p][k];
             }
           uint8_t* out = half == 0 ? cell.fg : cell.bg;
           for (int k = 0; k < 3; ++k) {
-            int v = sum[k] / 16;
+            int v = count > 0 ? sum[k] / count : 0;
             out[k] = static_cast<uint8_t>((v << 2) | (v >> 4));
           }
         }

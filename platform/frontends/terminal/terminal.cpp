@@ -329,11 +329,12 @@ class TerminalFrontend : public Frontend {
     g_resized = 1;
   }
 
-  // Mode 13h shows pixel for pixel in a window on a desktop, else as a
+  // Mode 13h and the SVGA modes show in a window on a desktop, else as a
   // picture in a terminal that draws them (kitty graphics, sixel); with
   // neither, the program is told (GraphicsShown) and the half blocks stay.
   void GraphicsWindow(MachineState* m) {
-    bool graphics = m->video_mode.load() == 0x13;
+    int width = 0, height = 0;
+    bool graphics = GraphicsFrame(m, &width, &height);
     if (!graphics) {
       CloseWindow();
       StopPictures();
@@ -459,8 +460,9 @@ class TerminalFrontend : public Frontend {
       }
     }
     if (too_small_) return;
-    if (pictures_.protocol() != pc::terminal::GraphicsProtocol::kNone && m->video_mode.load() == 0x13) {
-      std::string out = pictures_.Render(m->frame, m->dac, m->display_on.load() != 0);
+    int width = 0, height = 0;
+    if (pictures_.protocol() != pc::terminal::GraphicsProtocol::kNone && GraphicsFrame(m, &width, &height)) {
+      std::string out = pictures_.Render(m->frame, m->dac, m->display_on.load() != 0, width, height);
       if (!out.empty()) Write(out);
       return;
     }

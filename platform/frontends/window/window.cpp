@@ -1,5 +1,6 @@
 // The window frontend: the VGA drawn in an SDL2 window (text mode with the
-// machine's character set, mode 13h pixel for pixel), keys and mouse from it.
+// machine's character set, mode 13h doubled, the SVGA modes pixel for
+// pixel), keys and mouse from it.
 // SDL is opened with dlopen only when this frontend is chosen, so programs
 // that never use a window never load it.
 #include <SDL2/SDL.h>
@@ -21,7 +22,7 @@ namespace pc::internal {
 namespace {
 
 constexpr int kWidth = 640;  // 80 x 8 and 320 x 2
-constexpr int kHeight = 400;  // 25 x 16 and 200 x 2
+constexpr int kHeight = 400;  // 25 x 16 and 200 x 2; 480 in a 640x480 mode
 
 // The SDL entry points the window uses, listed once.
 #define KIT_SDL_WINDOW_FUNCTIONS(X)                                                          \
@@ -81,6 +82,7 @@ class WindowFrontend : public Frontend {
     if (texture_ == nullptr) return false;
     sdl_.SDL_StartTextInput();
     pixels_.assign(kWidth * kHeight, 0);
+    height_ = kHeight;
     LoadStandardFont();
     return true;
   }
@@ -163,7 +165,7 @@ class WindowFrontend : public Frontend {
         last_.clear();
         break;
       case SDL_MOUSEMOTION:
-        MouseInputOn(m, e.motion.x, e.motion.y / 2, static_cast<int>(m->mouse_buttons.load()));
+        MouseInputOn(m, e.motion.x, e.motion.y * kMouseHeight / height_, static_cast<int>(m->mouse_buttons.load()));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -171,7 +173,7 @@ class WindowFrontend : public Frontend {
                   : e.button.button == SDL_BUTTON_MIDDLE ? 4 : 0;
         int b = static_cast<int>(m->mouse_buttons.load());
         b = e.type == SDL_MOUSEBUTTONDOWN ? (b | bit) : (b & ~bit);
-        MouseInputOn(m, e.button.x, e.button.y / 2, b);
+        MouseInputOn(m, e.button.x, e.button.y * kMouseHeight / height_, b);
         break;
       }
       default: break;
@@ -191,8 +193,11 @@ class WindowFrontend : public Frontend {
     now.push_back(static_cast<uint8_t>(m->display_on.load()));
     now.insert(now.end(), &m->dac[0][0], &m->dac[0][0] + sizeof m->dac);
     now.push_back(static_cast<uint8_t>(m->border.load()));
-    if (mode == 0x13) {
-      now.insert(now.end(), m->frame, m->frame + sizeof m->frame);
+    int fw = 0, fh = 0;
+    bool graphics = GraphicsFrame(m, &fw, &fh);
+    if (graphics) {
+      now.push_back(static_cast<uint8_t>(fh >> 8));
+      now.insert(now.end(), m->frame, m->frame + static_cast<size_t>(fw) * static_cast<size_t>(fh));
     } else {
       now.insert(now.end(), m->text, m->text + sizeof m->text);
       now.insert(now.end(), m->font, m->font + sizeof m->font);
@@ -201,16 +206,22 @@ class WindowFrontend : public Frontend {
     }
     if (now == last_) return;
     last_.swap(now);
+    if (!Resize(graphics && fw == kWidth ? fh : kHeight)) return;
     if (!m->display_on.load()) {
       std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u);
-    } else if (mode == 0x13) {
-      for (int y = 0; y < kFrameHeight; ++y)
-        for (int x = 0; x < kFrameWidth; ++x) {
-          uint32_t c = Argb(m->dac[m->frame[y * kFrameWidth + x]]);
+    } else if (graphics && fw == kWidth) {
+      uint32_t colours[256];
+      for (int i = 0; i < 256; ++i) colours[i] = Argb(m->dac[i]);
+      for (size_t i = 0, n = static_cast<size_t>(fw) * static_cast<size_t>(fh); i < n; ++i)
+        pixels_[i] = colours[m->frame[i]];
+    } else if (graphics && fw * 2 == kWidth && fh * 2 == kHeight) {
+      for (int y = 0; y < fh; ++y)
+        for (int x = 0; x < fw; ++x) {
+          uint32_t c = Argb(m->dac[m->frame[y * fw + x]]);
           uint32_t* p = &pixels_[(y * 2) * kWidth + x * 2];
           p[0] = p[1] = p[kWidth] = p[kWidth + 1] = c;
         }
-    } else {
+    } else if (!graphics) {
       DrawText(m);
     }
     sdl_.SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kWidth * 4);
@@ -221,6 +232,20 @@ class WindowFrontend : public Frontend {
     sdl_.SDL_RenderClear(renderer_);
     sdl_.SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     sdl_.SDL_RenderPresent(renderer_);
+  }
+
+  // A 640x480 mode gets a taller picture, scaled into the window as the
+  // 400-line one is.
+  bool Resize(int height) {
+    if (height == height_ && texture_ != nullptr) return true;
+    if (texture_ != nullptr) sdl_.SDL_DestroyTexture(texture_);
+    texture_ = sdl_.SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth,
+                                      height);
+    if (texture_ == nullptr) return false;
+    sdl_.SDL_RenderSetLogicalSize(renderer_, kWidth, height);
+    height_ = height;
+    pixels_.assign(static_cast<size_t>(kWidth) * static_cast<size_t>(height), 0xFF000000u);
+    return true;
   }
 
   void DrawText(MachineState* m) {
@@ -257,6 +282,7 @@ class WindowFrontend : public Frontend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   std::vector<uint32_t> pixels_;
+  int height_ = kHeight;
   std::vector<uint8_t> last_;
   std::vector<uint8_t> standard_font_;
 };

@@ -18,6 +18,10 @@ constexpr int kTextRows = 25;
 constexpr int kTextBytes = kTextColumns * kTextRows * 2;  // char, attribute, row after row
 constexpr int kFrameWidth = 320;
 constexpr int kFrameHeight = 200;
+// The largest frame of the 256-colour SVGA modes; FrameBuffer() holds it.
+constexpr int kSvgaMaxWidth = 640;
+constexpr int kSvgaMaxHeight = 480;
+constexpr int kFrameBufferBytes = kSvgaMaxWidth * kSvgaMaxHeight;
 constexpr int kFontBytes = 256 * 16;
 constexpr double kTicksPerSecond = 18.2065;
 constexpr uint32_t kTicksPerDay = 0x1800B0;  // the BIOS count wraps here at midnight
@@ -40,11 +44,27 @@ void StopMachine();
 
 // ---- Video (interrupt 10h, memory at B800h and A000h, DAC ports) ----
 uint8_t* TextMemory();  // kTextBytes; offset ((row-1)*80 + (col-1))*2
-uint8_t* FrameBuffer();  // 320x200 bytes, mode 13h
-int VideoMode();  // 3 (colour text) or 0x13
+// The graphics frame, one byte per pixel, FrameWidth() bytes a row: 320x200
+// in mode 13h, 640x400 or 640x480 in an SVGA mode (kFrameBufferBytes held).
+uint8_t* FrameBuffer();
+int FrameWidth();  // 0 in text mode
+int FrameHeight();
+int VideoMode();  // 3 (colour text), 0x13, or the SVGA mode number last set
 // Setting a mode clears the screen, resets the DAC to the mode's standard
 // palette and, for mode 3, the standard character set.
 void SetVideoMode(int mode);
+// The ways an SVGA adapter's 256-colour mode is set: the BIOS mode set
+// (AH = 0, AL = mode), the VESA call, and the Video Seven and Everex calls.
+constexpr uint16_t kModeSetBios = 0x0000;
+constexpr uint16_t kModeSetVesa = 0x4F02;
+constexpr uint16_t kModeSetVideo7 = 0x6F05;
+constexpr uint16_t kModeSetEverex = 0x0070;
+// The frame size the adapter gives `mode` set through `function`; false
+// when it has no such 256-colour mode.
+bool SvgaModeSize(uint16_t mode, uint16_t function, int* width, int* height);
+// Sets that mode as SetVideoMode sets 13h (frame cleared, the 256-colour
+// standard palette); false, with nothing changed, when the adapter refuses.
+bool SetSvgaMode(uint16_t mode, uint16_t function);
 // Cursor shape as the BIOS keeps it (start line << 8 | end line; 2000h hides).
 void SetCursorType(uint16_t shape);
 uint16_t CursorType();
@@ -54,7 +74,8 @@ void CursorPosition(int* row0, int* column0);
 void SetDac(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);  // 6-bit each
 void GetDac(uint8_t index, uint8_t* red, uint8_t* green, uint8_t* blue);
 // BIOS 10h/0Bh: the border around the picture. In text mode a text colour
-// (0-15, as an attribute's ink), in mode 13h a colour of the DAC. A mode
+// (0-15, as an attribute's ink), in mode 13h and the SVGA modes a colour
+// of the DAC. A mode
 // set makes it 0. The window shows it around the picture where the window's
 // shape leaves room; a terminal has no border to show it in.
 void SetBorderColour(uint8_t colour);
@@ -62,7 +83,7 @@ uint8_t BorderColour();
 // BIOS 11h/00h: 16 bytes per character pattern, `count` characters from `first`.
 void LoadUserFont(const uint8_t* patterns, int first, int count);
 const uint8_t* TextFont();  // the current 256 x 16 character set
-// After mode 13h is set: whether anything shows it (a window, a terminal
+// After mode 13h or an SVGA mode is set: whether anything shows it (a window, a terminal
 // that draws pictures, or the rig). False where a terminal can show no
 // pictures and there is no desktop: the program should end and say so.
 bool GraphicsShown();

@@ -88,7 +88,11 @@ class Rig {
   bool CursorVisible();
   void Dac(uint8_t index, uint8_t* r, uint8_t* g, uint8_t* b);
   uint8_t Border();  // the border colour register (pc::BorderColour)
+  // The graphics frame, FrameWidth() bytes a row (0 x 0 in text mode).
   const uint8_t* FrameBuffer();
+  int FrameWidth();
+  int FrameHeight();
+  int VideoMode();
   std::string Dump();  // screen text plus an attribute map, for failures
   std::string Output();  // what the program wrote to Linux's standard output
 
