@@ -1,7 +1,6 @@
 #include "svga.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "adapters.h"
 #include "game.h"
@@ -14,9 +13,12 @@ namespace rt {
 namespace {
 
 std::string Hex(unsigned v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%Xh", v);
-  return b;
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), "0123456789ABCDEF"[v & 15]);
+    v >>= 4;
+  } while (v != 0);
+  return digits + "h";
 }
 
 SvgaChoice WithNote(std::string why) {
