@@ -74,10 +74,10 @@ void CursorPosition(int* row0, int* column0);
 void SetDac(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);  // 6-bit each
 void GetDac(uint8_t index, uint8_t* red, uint8_t* green, uint8_t* blue);
 // BIOS 10h/0Bh: the border around the picture. In text mode a text colour
-// (0-15, as an attribute's ink), in mode 13h and the SVGA modes a colour
-// of the DAC. A mode
-// set makes it 0. The window shows it around the picture where the window's
-// shape leaves room; a terminal has no border to show it in.
+// (0-15, as an attribute's ink), in mode 13h and the SVGA modes a colour of
+// the DAC. A mode set makes it 0. The window shows it around the picture
+// where the window's shape leaves room; a terminal has no border to show it
+// in.
 void SetBorderColour(uint8_t colour);
 uint8_t BorderColour();
 // BIOS 11h/00h: 16 bytes per character pattern, `count` characters from `first`.
