@@ -75,6 +75,7 @@ bool g_in_service = false;
 
 constexpr double kUnitsPerMs = kTicksPerSecond * internal::kUnitsPerTick / 1000.0;
 constexpr int kRetraceHz = 70;
+constexpr int kDspWakeMs = 4;  // how soon a waiting program renders a playing sample
 
 uint64_t NowNs(clockid_t clock) {
   timespec ts{};
@@ -263,8 +264,13 @@ void IdleWait() {
     return;
   }
   // Real time: wake for input or the next tick (idle tests and handlers count them).
-  double ms = UnitsToNextTick() / kUnitsPerMs;
-  SleepForEvent(seen, static_cast<int>(ms) + 1);
+  int ms = static_cast<int>(UnitsToNextTick() / kUnitsPerMs) + 1;
+#ifdef KIT_HAVE_SOUND
+  // A sample the DSP plays is rendered at waiting points: a tick apart it
+  // would start up to 55 ms late.
+  if (audio::DspPlaying()) ms = std::min(ms, kDspWakeMs);
+#endif
+  SleepForEvent(seen, ms);
 }
 
 void ReserveExitHooks() {
