@@ -348,13 +348,7 @@ TEST_F(FliOnRig, IconsAreDrawnOverTheScreen) {
       }
 
   pc::rig::Rig rig;
-  ASSERT_TRUE(rig.Launch("tester", {}, (fs::current_path() / "ADV").string()));
-  ASSERT_TRUE(rig.WaitIdle());
-  rig.Key("Enter");
-  ASSERT_TRUE(rig.WaitIdle());
-  rig.Text("ayuda");
-  rig.Key("Enter");
-  ASSERT_TRUE(rig.WaitIdle());
+  ASSERT_TRUE(StartAndAskForHelp(rig));
   const uint8_t* frame = rig.FrameBuffer();
   for (int y = 96; y < 128; ++y)
     for (int x = 0; x < kW; ++x)

@@ -131,13 +131,7 @@ TEST_F(GraphicsOnRig, PictureAndTextInAGameFont) {
   std::ofstream("ADV/1.FNT", std::ios::binary).write(reinterpret_cast<const char*>(fnt.data()), fnt.size());
 
   pc::rig::Rig rig;
-  ASSERT_TRUE(rig.Launch("tester", {}, (fs::current_path() / "ADV").string()));
-  ASSERT_TRUE(rig.WaitIdle());
-  rig.Key("Enter");
-  ASSERT_TRUE(rig.WaitIdle());
-  rig.Text("ayuda");
-  rig.Key("Enter");
-  ASSERT_TRUE(rig.WaitIdle());
+  ASSERT_TRUE(StartAndAskForHelp(rig));
   const uint8_t* frame = rig.FrameBuffer();
   std::string dbg;
   for (int y = 0; y < 16; ++y) { for (int x = 0; x < 24; ++x) dbg += std::to_string(frame[y*320+x]) + " "; dbg += "\n"; }
@@ -164,13 +158,7 @@ TEST_F(GraphicsOnRig, FadeToBlackStaysBlack) {
   std::vector<uint8_t> twk = Twk();
   std::ofstream("ADV/1.TWK", std::ios::binary).write(reinterpret_cast<const char*>(twk.data()), twk.size());
   pc::rig::Rig rig;
-  ASSERT_TRUE(rig.Launch("tester", {}, (fs::current_path() / "ADV").string()));
-  ASSERT_TRUE(rig.WaitIdle());
-  rig.Key("Enter");
-  ASSERT_TRUE(rig.WaitIdle());
-  rig.Text("ayuda");
-  rig.Key("Enter");
-  ASSERT_TRUE(rig.WaitIdle());
+  ASSERT_TRUE(StartAndAskForHelp(rig));
   for (int i : {1, 17, 200}) {
     uint8_t r, g, b;
     rig.Dac(static_cast<uint8_t>(i), &r, &g, &b);

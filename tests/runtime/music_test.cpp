@@ -45,13 +45,7 @@ TEST_F(MusicOnRig, ASongPlaysAtItsPitch) {
   setenv("KIT_AUDIO", ("wav:" + wav_path).c_str(), 1);
 
   pc::rig::Rig rig;
-  ASSERT_TRUE(rig.Launch("tester", {}, (fs::current_path() / "ADV").string()));
-  ASSERT_TRUE(rig.WaitIdle());
-  rig.Key("Enter");
-  ASSERT_TRUE(rig.WaitIdle());
-  rig.Text("ayuda");
-  rig.Key("Enter");
-  ASSERT_TRUE(rig.WaitIdle());
+  ASSERT_TRUE(StartAndAskForHelp(rig));
   rig.AdvanceTicks(120);
   ASSERT_TRUE(rig.WaitIdle());
   rig.Kill();
@@ -85,13 +79,7 @@ TEST_F(MusicOnRig, ASoundEffectPlaysAtItsRate) {
   std::string wav_path = (fs::current_path() / "out.wav").string();
   setenv("KIT_AUDIO", ("wav:" + wav_path).c_str(), 1);
   pc::rig::Rig rig;
-  ASSERT_TRUE(rig.Launch("tester", {}, (fs::current_path() / "ADV").string()));
-  ASSERT_TRUE(rig.WaitIdle());
-  rig.Key("Enter");
-  ASSERT_TRUE(rig.WaitIdle());
-  rig.Text("ayuda");
-  rig.Key("Enter");
-  ASSERT_TRUE(rig.WaitIdle());
+  ASSERT_TRUE(StartAndAskForHelp(rig));
   rig.AdvanceTicks(60);  // past the WAV's first flush
   ASSERT_TRUE(rig.WaitIdle());
   rig.Kill();

@@ -96,3 +96,12 @@ rt::Game& RuntimeTest::Ready() {
   game_->Reset();
   return *game_;
 }
+
+bool RuntimeTest::StartAndAskForHelp(pc::rig::Rig& rig) {
+  if (!rig.Launch("tester", {}, (fs::current_path() / "ADV").string()) || !rig.WaitIdle()) return false;
+  rig.Key("Enter");
+  if (!rig.WaitIdle()) return false;
+  rig.Text("ayuda");
+  rig.Key("Enter");
+  return rig.WaitIdle();
+}

@@ -10,6 +10,7 @@
 #include "adventure.h"
 #include "game.h"
 #include "pc/cp850.h"
+#include "pc/rig.h"
 #include "test_dir.h"
 
 inline std::string pc_utf8(const std::string& s) { return pc::cp850::ToUtf8(s); }
@@ -31,6 +32,10 @@ class RuntimeTest : public TempDirTest {
   std::string Load();
   // Compile + Load + a game ready to run processes (no machine: a script).
   rt::Game& Ready();
+  // Starts the runtime on the compiled project on a rig, passes the title
+  // page and gives the order "ayuda", which runs process 3: true when each
+  // step left the runtime waiting for input.
+  bool StartAndAskForHelp(pc::rig::Rig& rig);
   std::string Transcript() { return game_->screen().transcript; }
   static std::string Cp(const std::string& utf8) { return rt::Cp(utf8); }
 

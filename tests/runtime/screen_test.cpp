@@ -126,13 +126,7 @@ TEST_F(TesterOnRig, AFullWindowWaitsWithMore) {
   AddProcess(3, "let 100 30\nlabel a\nprint 100\nnewline\nloop a 100");
   Compile();
   pc::rig::Rig rig;
-  ASSERT_TRUE(rig.Launch("tester", {}, (fs::current_path() / "ADV").string()));
-  ASSERT_TRUE(rig.WaitIdle());
-  rig.Key("Enter");
-  ASSERT_TRUE(rig.WaitIdle());
-  rig.Text("ayuda");
-  rig.Key("Enter");
-  ASSERT_TRUE(rig.WaitIdle());
+  ASSERT_TRUE(StartAndAskForHelp(rig));
   EXPECT_EQ(rig.Row(23).substr(0, 6), Cp("Más...")) << rig.Dump();
   // The description, read before the order, scrolled away; the first new
   // line did not.

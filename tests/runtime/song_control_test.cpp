@@ -40,13 +40,7 @@ class SongControl : public RuntimeTest {
     std::string wav_path = (fs::current_path() / "out.wav").string();
     setenv("KIT_AUDIO", ("wav:" + wav_path).c_str(), 1);
     pc::rig::Rig rig;
-    EXPECT_TRUE(rig.Launch("tester", {}, (fs::current_path() / "ADV").string()));
-    EXPECT_TRUE(rig.WaitIdle());
-    rig.Key("Enter");
-    EXPECT_TRUE(rig.WaitIdle());
-    rig.Text("ayuda");
-    rig.Key("Enter");
-    EXPECT_TRUE(rig.WaitIdle());
+    EXPECT_TRUE(StartAndAskForHelp(rig));
     rig.AdvanceTicks(ticks);
     EXPECT_TRUE(rig.WaitIdle());
     rig.Kill();
