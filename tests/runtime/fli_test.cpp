@@ -352,8 +352,9 @@ TEST_F(FliOnRig, IconsAreDrawnOverTheScreen) {
   const uint8_t* frame = rig.FrameBuffer();
   for (int y = 96; y < 128; ++y)
     for (int x = 0; x < kW; ++x)
-      if (frame[y * kW + x] != want[y * kW + x])
+      if (frame[y * kW + x] != want[y * kW + x]) {
         ASSERT_NE(rig.CharAt(x / 8 + 1, y / 8 + 1), ' ') << x << "," << y << "\n" << rig.Dump();
+      }
   int icon_pixels = 0;
   for (int y = 100; y < 124; ++y)
     for (int x = 0; x < kW; ++x) icon_pixels += frame[y * kW + x] >= 100 && frame[y * kW + x] < 132;
