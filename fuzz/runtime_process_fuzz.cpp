@@ -3,6 +3,7 @@
 // as process 1, which it may call) without reading past anything and without
 // hanging: the instruction budget stops endless loops. The check before play
 // looks at it first.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto p = std::make_unique<rt::Process>();
   p->file = "R.XMP";
   if (!rt::DecodeProcess(bytes, p.get()).empty()) return 0;
-  uint16_t texts = 0;
+  size_t texts = 0;  // as many as the loader would have demanded
   for (const rt::Instr& in : p->code)
-    if (in.code == 276) texts = std::max<uint16_t>(texts, static_cast<uint16_t>(in.p[0].value + 1));
+    if (in.code == 276) texts = std::max<size_t>(texts, size_t{in.p[0].value} + 1);
   p->texts.assign(texts, "t");
   static rt::Database db;
   db = rt::Database{};

@@ -105,6 +105,9 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
 // Before anything that may run instructions or wait for the player.
 #define SYNC() (executed_ += n, left -= std::min(left, n), n = 0)
 #define WAITED() (SYNC(), budget_start_ = executed_, left = room())
+// A key wait or a pause gives the player a turn only when it really waits;
+// in a scripted run it returns at once, and a loop of them would never end.
+#define KEY_WAITED() (ScriptedWaits() ? (void)SYNC() : (void)WAITED())
 #define CALLED() (left = room())
 #define leave(r) (SYNC(), in_macro ? (void)(f[kFlagMacro] = macro_saved) : (void)0, (r))
 #define jump() (pc = static_cast<uint32_t>(in.target))
@@ -251,7 +254,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 58:
         if (a == 0) WaitKey();
         else if (!headless_ && !walk_ && pc::HaveMachine()) pc::Delay(a * 10);
-        WAITED();
+        KEY_WAITED();
         break;
       case 59: screen_.Cls(fa == 0 ? screen_.current() : fa); break;
       case 60: { int s = slot(in, a); CHECK(s >= 0); st_.sets[s].set(fb); break; }
@@ -405,7 +408,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 127: FontCommand(fa); break;
       case 128: AnimCommand(a); MediaRan(in.code, a); break;
       case 129: ModeCommand(fa); break;
-      case 130: f[fa] = static_cast<uint8_t>(WaitKey()); f[kFlagKey] = f[fa]; WAITED(); break;
+      case 130: f[fa] = static_cast<uint8_t>(WaitKey()); f[kFlagKey] = f[fa]; KEY_WAITED(); break;
       case 131: {
         uint16_t key = 0;
         bool got = false;
@@ -413,13 +416,13 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
           pc::ReadKey();
           got = true;
         }
-        WAITED();
+        KEY_WAITED();
         if (got) f[kFlagKey] = static_cast<uint8_t>((key & 0xFF) ? (key & 0xFF) : (key >> 8));
         COND(got);
       }
       case 132:
         if (!headless_ && !walk_ && pc::HaveMachine()) pc::Delay(a * 10);
-        WAITED();
+        KEY_WAITED();
         break;
       case 133: if (f[fb] == 0) jump(); break;
       case 134: if (f[fb] != 0) jump(); break;
@@ -651,7 +654,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case 233: {
         uint16_t key = WaitKey(fa == 0 ? 0 : static_cast<int>(fa * pc::kTicksPerSecond));
         f[kFlagKey] = static_cast<uint8_t>(key);
-        WAITED();
+        KEY_WAITED();
         break;
       }
       case 234: case 235: {
@@ -740,6 +743,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
 #undef CHECK
 #undef SYNC
 #undef WAITED
+#undef KEY_WAITED
 #undef CALLED
 #undef leave
 #undef jump

@@ -166,6 +166,9 @@ class Game {
 
   // Input.
   uint16_t WaitKey(int timeout_ticks = 0);
+  // Headless, without a machine or inside a walkthrough's lines, key waits
+  // and pauses return at once: nobody could have answered them.
+  bool ScriptedWaits() const;
   std::string ReadLine(bool is_order);
   bool AskYes(int sysmess);
   void ReadOrderLine();

@@ -103,9 +103,12 @@ std::string ParseWalkthrough(const std::vector<uint8_t>& bytes, const std::strin
 
 // A key as the runtime counts it: the character, or the scan code of an
 // extended key. Scripts and walkthroughs answer every wait with Enter.
+bool Game::ScriptedWaits() const {
+  return headless_ || !pc::HaveMachine() || (walk_ && walk_->next < walk_->lines.size());
+}
+
 uint16_t Game::WaitKey(int timeout_ticks) {
-  bool scripted = headless_ || !pc::HaveMachine() || (walk_ && walk_->next < walk_->lines.size());
-  if (scripted) {
+  if (ScriptedWaits()) {
     last_key_ = 13;
     return 13;
   }

@@ -415,6 +415,11 @@ TEST_F(CommandsTest, RunTimeFaults) {
   const std::vector<Case> cases = {
       {"process 100", "demasiados procesos anidados"},
       {"label a\njump a", "no ha pedido nada al jugador"},
+      // A run without a player: key waits and pauses return at once.
+      {"label a\nanykey\njump a", "no ha pedido nada al jugador"},
+      {"label a\npause\njump a", "no ha pedido nada al jugador"},
+      {"label a\npause 5\ndelay 3\njump a", "no ha pedido nada al jugador"},
+      {"label a\ngetkey 20\njump a", "no ha pedido nada al jugador"},
       {"pop 1 100", "la pila 1 está vacía"},
       {"let 2 0\npush @2 1", "fuera de 1-4"},
       {"dequeue 3 100", "la cola 3 está vacía"},
