@@ -10,6 +10,7 @@
 #include "pc/machine.h"
 #endif
 #include "pc/shell.h"
+#include "workers.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
   // terminal (a build script), the compiler runs without them.
   if (vxk::HasLaunchToken(words)) pc::StartMachine();
 #endif
-  if (vxk::IsShellRun(words)) return vxk::RunShell(words, stages, &pc::shell::ErrorLine);
-  return vxk::RunCompiler(words, stages);
+  // Process sources are compiled on every core the machine has.
+  const unsigned threads = vxk::CompileThreads();
+  if (vxk::IsShellRun(words)) return vxk::RunShell(words, stages, &pc::shell::ErrorLine, threads);
+  return vxk::RunCompiler(words, stages, threads);
 }

@@ -39,10 +39,11 @@ bool ResolveName(const Context& ctx, std::string_view name, uint16_t* value) {
   // are cut for the first and never in the second), one for the word lists.
   const ShortKey key = ShortKey::Of(name.substr(0, kConstantNameChars));
   if (ctx.locals.Find(key, value)) return true;
-  if (name.size() <= kConstantNameChars && ctx.globals.Find(key, value)) return true;
+  const Context& t = *ctx.run_tables;
+  if (name.size() <= kConstantNameChars && t.globals.Find(key, value)) return true;
   uint8_t code = 0;
   const uint64_t word = WordList::Key(name);
-  if (ctx.verbs.FindKey(word, &code) || ctx.nouns.FindKey(word, &code) || ctx.third.FindKey(word, &code)) {
+  if (t.verbs.FindKey(word, &code) || t.nouns.FindKey(word, &code) || t.third.FindKey(word, &code)) {
     *value = code;
     return true;
   }

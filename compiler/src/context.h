@@ -4,7 +4,9 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,6 +19,7 @@
 namespace vxk {
 
 struct CommandTable;  // commands.h
+struct Context;
 
 // The first error of a run. Thrown by Fail and caught only by the driver,
 // which writes it to ERROR.TMP; nothing after it is compiled.
@@ -47,6 +50,14 @@ class Progress {
   void Step() {
     ++steps_;
     if (on_) Draw();
+  }
+  // The steps of a source compiled on another thread, drawn one by one.
+  void Add(uint64_t steps) {
+    if (!on_) {
+      steps_ += steps;
+      return;
+    }
+    for (uint64_t i = 0; i < steps; ++i) Step();
   }
   uint64_t steps() const { return steps_; }
 
@@ -105,6 +116,17 @@ struct MacroCache {
   size_t spelled_count_ = 0;
 };
 
+// What a context compiling process sources on another thread shares with
+// the run's own: the tables (read only), the kept macros (under the lock)
+// and the macros staged earlier in the run (no macro is compiled while
+// such contexts work).
+struct SharedRun {
+  const Context* tables = nullptr;
+  MacroCache* macros = nullptr;
+  std::mutex* macro_lock = nullptr;
+  std::map<std::string, const pc::dos::StagedFile*> staged_macros;  // by canonical name
+};
+
 struct Context {
   Context() {
     out.SetRun(&staged);
@@ -133,6 +155,11 @@ struct Context {
 
   Progress progress;
   MacroCache macros;
+
+  // The tables the compile reads: this context's own, or the run's when
+  // compiling beside it (shared is set).
+  const Context* run_tables = this;
+  const SharedRun* shared = nullptr;
 
   // Stops the run with an error at the current line of the current file.
   [[noreturn]] void Fail(std::string_view message) const;

@@ -49,7 +49,10 @@ void RunOutputs::Stage(std::string_view name, std::unique_ptr<pc::dos::StagedFil
   Add(name, Kind::kReplace, std::move(staged));
 }
 void RunOutputs::Unchanged(std::string_view name) { Add(name, Kind::kKeep, nullptr); }
-void RunOutputs::Remove(std::string_view name) { Add(name, Kind::kRemove, nullptr); }
+void RunOutputs::Remove(std::string_view name) {
+  if (log_ != nullptr) return log_->Remove(name);
+  Add(name, Kind::kRemove, nullptr);
+}
 
 void RunOutputs::KeepSource() {
   // A superseded entry's scratch file goes with its StagedFile.
@@ -70,6 +73,18 @@ int RunOutputs::OpenStaged(std::string_view name, pc::dos::File* file) const {
   }
   if (found != nullptr && found->kind == Kind::kReplace) return found->staged->OpenStaged(file);
   return pc::dos::kFileNotFound;
+}
+
+std::map<std::string, const pc::dos::StagedFile*> RunOutputs::StagedEndingWith(std::string_view suffix) const {
+  std::map<std::string, const pc::dos::StagedFile*> found;
+  auto take = [&](const Entry& e) {
+    if (!e.key.ends_with(suffix)) return;
+    if (e.kind == Kind::kReplace) found[e.key] = e.staged.get();
+    else found.erase(e.key);
+  };
+  for (const auto& [key, e] : kept_) take(e);
+  for (const Entry& e : current_) take(e);
+  return found;
 }
 
 int RunOutputs::Commit(std::string* failed) {
@@ -108,6 +123,11 @@ void OutputFile::Start(std::string_view name, RunOutputs* run) {
   run_ = run;
   open_ = true;
   pos_ = 0;
+  log_ = run != nullptr ? run->log() : nullptr;
+  if (log_ != nullptr) {
+    logged_ = log_->Start(name);
+    return;
+  }
   same_ = pc::dos::Open(name, pc::dos::Access::kRead, &old_) == pc::dos::kOk;
 }
 
@@ -142,6 +162,11 @@ void OutputFile::Diverge() {
 
 void OutputFile::Write(const void* bytes, size_t n) {
   if (n == 0) return;
+  if (log_ != nullptr) {
+    log_->Write(logged_, bytes, n);
+    pos_ += n;
+    return;
+  }
   if (same_) {
     if (compare_.size() < n) compare_.resize(n);
     size_t got = 0;
@@ -160,6 +185,12 @@ void OutputFile::Write(const void* bytes, size_t n) {
 
 void OutputFile::Finish() {
   if (!open_) return;
+  if (log_ != nullptr) {
+    log_->Finish(logged_);
+    log_ = nullptr;
+    open_ = false;
+    return;
+  }
   if (same_) {
     if (pos_ == static_cast<uint64_t>(old_.OpenedSize())) {
       old_.Close();
@@ -181,10 +212,44 @@ void OutputFile::Finish() {
 }
 
 void OutputFile::Discard() {
+  if (log_ != nullptr && open_) log_->Discard(logged_);
+  log_ = nullptr;
   old_.Close();
   staged_.reset();  // the scratch file goes with it
   open_ = false;
   same_ = false;
+}
+
+// ---- outputs compiled on another thread ----
+
+uint32_t OutputLog::Start(std::string_view name) {
+  entries_.push_back(Entry{Op::kStart, files_, std::string(name), {}});
+  return files_++;
+}
+
+void OutputLog::Write(uint32_t file, const void* bytes, size_t n) {
+  const auto* b = static_cast<const uint8_t*>(bytes);
+  entries_.push_back(Entry{Op::kWrite, file, {}, std::vector<uint8_t>(b, b + n)});
+}
+
+bool OutputLog::Replay(RunOutputs* run) const {
+  std::vector<OutputFile> files(files_);
+  try {
+    for (const Entry& e : entries_) {
+      switch (e.op) {
+        case Op::kStart: files[e.file].Start(e.name, run); break;
+        case Op::kWrite: files[e.file].Write(e.bytes.data(), e.bytes.size()); break;
+        case Op::kFinish: files[e.file].Finish(); break;
+        case Op::kDiscard: files[e.file].Discard(); break;
+        case Op::kRemove: run->Remove(e.name); break;
+      }
+    }
+  } catch (const IoError&) {
+    for (OutputFile& f : files) f.Discard();
+    run->DropSource();
+    return false;
+  }
+  return true;
 }
 
 // ---- output buffer ----

@@ -29,6 +29,41 @@ constexpr int64_t kMaxTableFileBytes = 4 << 20;
 // Throws IoError "Fichero demasiado grande: <name>" for a larger file.
 void RefuseOversized(const pc::dos::File& file, std::string_view name);
 
+class RunOutputs;
+
+// What a source's outputs were given, in order, when it was compiled on
+// another thread: each output's start, its bytes in the pieces they came
+// in, its end or its dropping, and the text files a process no longer has.
+// The run's own thread replays it on real outputs, so what reaches the disk
+// (and the comparison with the old files) is what compiling there would do.
+class OutputLog {
+ public:
+  enum class Op : uint8_t { kStart, kWrite, kFinish, kDiscard, kRemove };
+  struct Entry {
+    Op op;
+    uint32_t file;              // the output's number in this log
+    std::string name;           // kStart, kRemove
+    std::vector<uint8_t> bytes;  // kWrite
+  };
+
+  uint32_t Start(std::string_view name);
+  void Write(uint32_t file, const void* bytes, size_t n);
+  void Finish(uint32_t file) { entries_.push_back(Entry{Op::kFinish, file, {}, {}}); }
+  void Discard(uint32_t file) { entries_.push_back(Entry{Op::kDiscard, file, {}, {}}); }
+  void Remove(std::string_view name) { entries_.push_back(Entry{Op::kRemove, 0, std::string(name), {}}); }
+  const std::vector<Entry>& entries() const { return entries_; }
+
+  // Makes every call again on outputs of `run`. False when one of them
+  // failed (a write, or reading an old file to compare): then every
+  // output this replay started is dropped, and the caller compiles the
+  // source itself so that the failure is met as it would be there.
+  bool Replay(RunOutputs* run) const;
+
+ private:
+  std::vector<Entry> entries_;
+  uint32_t files_ = 0;
+};
+
 // The outputs of a run, staged beside their targets. Nothing replaces an
 // old file until the run ends; then the renames follow, so each output under
 // its name is its old file or its complete new one. An output whose new bytes equal the old file's is
@@ -55,6 +90,15 @@ class RunOutputs {
   // The bytes a later reader must see for name while they are staged;
   // kFileNotFound when nothing is staged for it (the disk holds them).
   int OpenStaged(std::string_view name, pc::dos::File* file) const;
+  // The staged files whose names end with `suffix`, by canonical name, for
+  // readers on other threads while this one goes on: valid as long as no
+  // output of such a name is handed over again.
+  std::map<std::string, const pc::dos::StagedFile*> StagedEndingWith(std::string_view suffix) const;
+
+  // From here on every output handed over is written down in `log` (null:
+  // no longer) instead of touching the disk.
+  void RecordInto(OutputLog* log) { log_ = log; }
+  OutputLog* log() const { return log_; }
 
   // Replaces the old files: the renames and deletes, in one pass at the
   // end of the run. On failure *failed names the first output that could
@@ -77,6 +121,7 @@ class RunOutputs {
   std::vector<Entry> current_;          // the source being compiled
   std::map<std::string, Entry> kept_;  // by key: the last kept source's output
   int source_ = 0;
+  OutputLog* log_ = nullptr;
 };
 
 // One output's new bytes, compared with the old file's as they come; a
@@ -104,6 +149,8 @@ class OutputFile {
   uint64_t pos_ = 0;
   std::unique_ptr<pc::dos::StagedFile> staged_;
   std::vector<uint8_t> compare_;
+  OutputLog* log_ = nullptr;  // recording instead of writing
+  uint32_t logged_ = 0;       // this output's number in log_
 };
 
 // Collects a compiled process or macro file: appending n bytes that would

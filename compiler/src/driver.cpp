@@ -6,6 +6,7 @@
 #include "pc/bytes.h"
 #include "pc/dos.h"
 #include "pc/out.h"
+#include "workers.h"
 
 namespace vxk {
 
@@ -93,48 +94,6 @@ void RequireStage(const Context& ctx, void (*stage)(Context&)) {
   if (stage == nullptr) ctx.Fail("Compilador incompleto: falta una fase");
 }
 
-void CompileOne(Context& ctx, const Stages& stages, bool first, SourceReader* source) {
-  ctx.source = nullptr;
-  if (first) {
-    RequireStage(ctx, stages.load_commands);
-    stages.load_commands(ctx);
-    LoadConstants(ctx);
-  }
-  HideCursor();
-  if (first) LoadWordLists(ctx);
-
-  // The list names files of the current directory; a path (only a damaged
-  // list holds one) could make an empty file elsewhere be deleted.
-  if (ctx.file_name.find_first_of("\\/:") != std::string::npos)
-    ctx.Fail("Nombre de fichero no v\xA0lido: " + ctx.file_name);
-  int err = source->Open(ctx.file_name);
-  if (err != pc::dos::kOk) {
-    ctx.Fail((err == pc::dos::kFileNotFound || err == pc::dos::kPathNotFound
-                  ? "No se encuentra el fichero "
-                  : "No se puede leer el fichero ") +
-             ctx.file_name);
-  }
-  // Set before the first read, which may already be an error at a line.
-  ctx.source = source;
-  if (source->AtEnd()) {
-    // An empty source (no bytes, or a Ctrl-Z first) is removed, not compiled.
-    source->Close();
-    ctx.source = nullptr;
-    pc::dos::Delete(ctx.file_name);
-    return;
-  }
-  ctx.outputs = OutputsFor(ctx.file_name);
-  if (ctx.outputs.kind == FileKind::kMacro) {
-    RequireStage(ctx, stages.compile_macro);
-    stages.compile_macro(ctx);
-  } else {
-    RequireStage(ctx, stages.compile_process);
-    stages.compile_process(ctx);
-  }
-  source->Close();
-  ctx.source = nullptr;
-}
-
 // False when the record did not reach the disk whole.
 bool WriteErrorRecord(pc::dos::File* file, const CompileError& error) {
   std::vector<uint8_t> record = ErrorRecord(error);
@@ -153,11 +112,59 @@ std::vector<uint8_t> ErrorRecord(const CompileError& error) {
   return std::move(w.bytes());
 }
 
+void CompileOne(Context& ctx, const Stages& stages, bool first, SourceReader* source) {
+  ctx.source = nullptr;
+  if (first) {
+    RequireStage(ctx, stages.load_commands);
+    stages.load_commands(ctx);
+    LoadConstants(ctx);
+  }
+  HideCursor();
+  if (first) LoadWordLists(ctx);
+  if (!CompileSource(ctx, stages, source)) {
+    // An empty source (no bytes, or a Ctrl-Z first) is removed, not compiled.
+    pc::dos::Delete(ctx.file_name);
+  }
+}
+
+bool CompileSource(Context& ctx, const Stages& stages, SourceReader* source) {
+  ctx.source = nullptr;
+  // The list names files of the current directory; a path (only a damaged
+  // list holds one) could make an empty file elsewhere be deleted.
+  if (ctx.file_name.find_first_of("\\/:") != std::string::npos)
+    ctx.Fail("Nombre de fichero no v\xA0lido: " + ctx.file_name);
+  int err = source->Open(ctx.file_name);
+  if (err != pc::dos::kOk) {
+    ctx.Fail((err == pc::dos::kFileNotFound || err == pc::dos::kPathNotFound
+                  ? "No se encuentra el fichero "
+                  : "No se puede leer el fichero ") +
+             ctx.file_name);
+  }
+  // Set before the first read, which may already be an error at a line.
+  ctx.source = source;
+  if (source->AtEnd()) {
+    source->Close();
+    ctx.source = nullptr;
+    return false;
+  }
+  ctx.outputs = OutputsFor(ctx.file_name);
+  if (ctx.outputs.kind == FileKind::kMacro) {
+    RequireStage(ctx, stages.compile_macro);
+    stages.compile_macro(ctx);
+  } else {
+    RequireStage(ctx, stages.compile_process);
+    stages.compile_process(ctx);
+  }
+  source->Close();
+  ctx.source = nullptr;
+  return true;
+}
+
 bool HasLaunchToken(const std::vector<std::string>& words) {
   return words.size() >= 2 && words[1] == kLaunchToken;
 }
 
-int RunCompiler(const std::vector<std::string>& words, const Stages& stages) {
+int RunCompiler(const std::vector<std::string>& words, const Stages& stages, unsigned threads) {
   if (!HasLaunchToken(words)) {
     for (const char* line : kBannerLines) pc::OutLine(line);
     pc::FlushOut();
@@ -181,7 +188,6 @@ int RunCompiler(const std::vector<std::string>& words, const Stages& stages) {
   auto ctx = std::make_unique<Context>();
   ctx->progress.Enable(ConsoleAttached());
   SourceReader list;
-  SourceReader source;
   std::string first_listed;
   std::optional<CompileError> error;
   bool write_failed = false;
@@ -206,24 +212,31 @@ int RunCompiler(const std::vector<std::string>& words, const Stages& stages) {
   try {
     if (count > 0 && list.Open(kListFile) != pc::dos::kOk)
       throw CompileError{kListFile, "No se encuentra VXK.TMP", 0};
+    // The names are read ahead, so that later sources may be compiled
+    // beside earlier ones; a fault of the list still stops the run only
+    // after every source listed before it.
+    std::vector<std::string> names;
+    std::optional<CompileError> list_error;
     std::string line;
-    for (int32_t i = 0; i < count; ++i) {
-      bool got = false;
+    for (int32_t i = 0; i < count && !list_error; ++i) {
       try {
-        got = list.ReadPhysicalLine(&line);
+        if (list.ReadPhysicalLine(&line)) names.push_back(line.substr(0, kListedNameChars));
+        else list_error = CompileError{kListFile, "Faltan nombres de fichero en VXK.TMP",
+                                       static_cast<uint16_t>(list.line() + 1)};
       } catch (const IoError& e) {
-        throw CompileError{kListFile, e.message, list.line()};
+        list_error = CompileError{kListFile, e.message, list.line()};
       }
-      if (!got) {
-        throw CompileError{kListFile, "Faltan nombres de fichero en VXK.TMP",
-                           static_cast<uint16_t>(list.line() + 1)};
-      }
-      ctx->file_name = line.substr(0, kListedNameChars);
-      if (i == 0) first_listed = ctx->file_name;
+    }
+    list.Close();
+    if (!names.empty()) first_listed = names[0];
+    ListCompiler sources(stages, names, threads);
+    for (size_t i = 0; i < names.size(); ++i) {
+      ctx->file_name = names[i];
       ctx->staged.BeginSource();
-      CompileOne(*ctx, stages, i == 0, &source);
+      sources.Compile(*ctx, i, i == 0);
       ctx->staged.KeepSource();
     }
+    if (list_error) throw *list_error;
   } catch (const CompileError& e) {
     error = e;
     close_outputs(true);
@@ -274,7 +287,7 @@ void AddChanged(std::string_view pattern, std::vector<std::string>* names) {
 }  // namespace
 
 int RunShell(const std::vector<std::string>& words, const Stages& stages,
-             bool (*report)(std::string_view)) {
+             bool (*report)(std::string_view), unsigned threads) {
   bool all = false, changed = false;
   std::vector<std::string> names;
   for (const std::string& w : words) {
@@ -307,7 +320,9 @@ int RunShell(const std::vector<std::string>& words, const Stages& stages,
   bool first = true;
   // Sources count as compiled only once their outputs are on disk.
   std::vector<std::string> compiled;
+  ListCompiler sources(stages, names, threads);
   auto place = [&]() {
+    sources.Stop();
     std::string failed;
     if (ctx->staged.Commit(&failed) != pc::dos::kOk) {
       ++errors;
@@ -319,14 +334,14 @@ int RunShell(const std::vector<std::string>& words, const Stages& stages,
     compiled.clear();
     return true;
   };
-  for (const std::string& name : names) {
-    SourceReader source;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
     CompileError error;
     bool failed = false, keep = true;
     ctx->file_name = name;
     ctx->staged.BeginSource();
     try {
-      CompileOne(*ctx, stages, first, &source);
+      sources.Compile(*ctx, i, first);
       first = false;
       ctx->staged.KeepSource();
       compiled.push_back(name);
@@ -339,6 +354,8 @@ int RunShell(const std::vector<std::string>& words, const Stages& stages,
       keep = !e.writing;
     }
     if (!failed) continue;
+    // The sources after a failed one are compiled again, or not at all.
+    sources.Stop();
     try {
       if (!keep) throw IoError{};
       ctx->out.Abandon();

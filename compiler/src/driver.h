@@ -22,7 +22,9 @@ struct Stages {
 constexpr int kExitCannotWrite = 101;
 
 // The command line's words (CP850). Answers the program's exit code.
-int RunCompiler(const std::vector<std::string>& words, const Stages& stages);
+// With `threads` above 1, stretches of process sources are compiled on that
+// many threads (every result as on one).
+int RunCompiler(const std::vector<std::string>& words, const Stages& stages, unsigned threads = 1);
 
 // The compiler from a shell, outside the environment's protocol: the first
 // word starts with "--" (a DOS command line never does).
@@ -33,7 +35,14 @@ bool IsShellRun(const std::vector<std::string>& words);
 // the first. A compiled source is no longer marked changed, as after F9.
 // Returns the exit code: 0, 1 after an error, 2 for a wrong command line.
 int RunShell(const std::vector<std::string>& words, const Stages& stages,
-             bool (*report)(std::string_view cp850_line));
+             bool (*report)(std::string_view cp850_line), unsigned threads = 1);
+
+// One listed source into ctx (file_name set, its outputs begun); `first`
+// loads the run-wide tables before it. An empty source is removed.
+void CompileOne(Context& ctx, const Stages& stages, bool first, SourceReader* source);
+// The source alone, the tables loaded: false, with nothing compiled and
+// nothing removed, when it holds no line.
+bool CompileSource(Context& ctx, const Stages& stages, SourceReader* source);
 
 // Run-wide tables from C.DAT (with max_obj and max_loc) and from the word
 // lists of ADV, as the driver loads them before the first file.

@@ -181,7 +181,8 @@ Instruction CompileInstructionIn(Context& ctx, LabelTable& labels, char* line, s
   line[n] = ' ';
   const size_t w = FirstSpace(line);
   uint16_t code = 0;
-  if (!ctx.commands || !ctx.commands->FindPadded(line, w, &code) || (!in_macro && IsEndMacro(code))) {
+  const CommandTable* commands = ctx.run_tables->commands.get();
+  if (commands == nullptr || !commands->FindPadded(line, w, &code) || (!in_macro && IsEndMacro(code))) {
     const std::string_view word(line, w);
     out.Fail(kUnknownCommand, in_macro ? word : word.substr(0, kCommandNameChars));
   }
@@ -209,7 +210,7 @@ Instruction CompileInstructionIn(Context& ctx, LabelTable& labels, char* line, s
     if (len == rest || line[len - 1] != ' ') line[len++] = ' ';
   }
 
-  const CommandTable::Shape& shape = ctx.commands->ShapeOf(code);
+  const CommandTable::Shape& shape = commands->ShapeOf(code);
   size_t pos = rest;
   for (int i = 1; i <= shape.count; ++i) {
     while (pos < len && line[pos] == ' ') ++pos;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -56,10 +57,10 @@ void CompileHeader(Context& ctx, std::string_view line) {
   std::string_view verb = line.substr(1, space - 1).substr(0, kHeaderWordChars);
   std::string_view noun = line.substr(space + 1, noun_end - space - 1).substr(0, kHeaderWordChars);
   uint8_t code = kAnyWord;
-  if (verb != "*" && !ctx.verbs.Find(verb, &code)) ctx.Fail(kUnknownVerb);
+  if (verb != "*" && !ctx.run_tables->verbs.Find(verb, &code)) ctx.Fail(kUnknownVerb);
   ctx.out.AppendU8(code);
   code = kAnyWord;
-  if (noun != "*" && !ctx.nouns.Find(noun, &code)) ctx.Fail(kUnknownNoun);
+  if (noun != "*" && !ctx.run_tables->nouns.Find(noun, &code)) ctx.Fail(kUnknownNoun);
   ctx.out.AppendU8(code);
 }
 
@@ -100,28 +101,48 @@ void CompileText(Context& ctx, std::string_view params) {
 // ones are copied from disk at each call.
 constexpr size_t kMacroCacheBytes = 1 << 20;
 
-// Copies <name>.MCP into the compiled process, whatever its size.
-void CopyMacro(Context& ctx, std::string_view name_argument) {
-  MacroCache& cache = ctx.macros;
-  if (const std::vector<uint8_t>* kept = cache.Spelled(name_argument)) {
-    ctx.out.Append(kept->data(), kept->size());
-    ctx.out.AppendU16(kCodeEndMacro);
-    return;
+// The bytes of <name>.MCP as a process of this run must see them: staged
+// by a macro compiled earlier in the run, else on disk.
+int OpenCompiledMacro(const Context& ctx, const std::string& name, pc::dos::File* f) {
+  if (ctx.shared == nullptr) {
+    if (ctx.staged.OpenStaged(name, f) == pc::dos::kOk) return pc::dos::kOk;
+  } else {
+    auto hit = ctx.shared->staged_macros.find(pc::dos::CanonicalName(name));
+    if (hit != ctx.shared->staged_macros.end() && hit->second->OpenStaged(f) == pc::dos::kOk) return pc::dos::kOk;
   }
+  return pc::dos::Open(name, pc::dos::Access::kRead, f);
+}
+
+// Copies <name>.MCP into the compiled process, whatever its size. Sources
+// compiled on other threads share the run's kept macros under its lock; a
+// kept macro's bytes stay where they are while they work.
+void CopyMacro(Context& ctx, std::string_view name_argument) {
+  const SharedRun* shared = ctx.shared;
+  MacroCache& cache = shared != nullptr ? *shared->macros : ctx.macros;
+  std::unique_lock<std::mutex> hold;
+  if (shared != nullptr) hold = std::unique_lock(*shared->macro_lock);
+  const std::vector<uint8_t>* kept = cache.Spelled(name_argument);
   // DOS names ignore case; the upper-case form is how the compiler wrote it.
-  std::string name = pc::cp850::DosUpper(name_argument);
-  name += ".MCP";
-  auto hit = cache.bytes.find(name);
-  if (hit != cache.bytes.end()) {
-    cache.Spell(name_argument, &hit->second);
-    ctx.out.Append(hit->second.data(), hit->second.size());
+  std::string name;
+  if (kept == nullptr) {
+    name = pc::cp850::DosUpper(name_argument);
+    name += ".MCP";
+    auto hit = cache.bytes.find(name);
+    if (hit != cache.bytes.end()) {
+      cache.Spell(name_argument, &hit->second);
+      kept = &hit->second;
+    }
+  }
+  const size_t total_before = cache.total;
+  if (hold) hold.unlock();
+  if (kept != nullptr) {
+    ctx.out.Append(kept->data(), kept->size());
     ctx.out.AppendU16(kCodeEndMacro);
     return;
   }
   pc::dos::File f;
   // A macro compiled earlier in this run is still staged, not yet on disk.
-  if (ctx.staged.OpenStaged(name, &f) != pc::dos::kOk &&
-      pc::dos::Open(name, pc::dos::Access::kRead, &f) != pc::dos::kOk) {
+  if (OpenCompiledMacro(ctx, name, &f) != pc::dos::kOk) {
     std::string m(kMacroMissing);
     m += name_argument;
     ctx.Fail(m);
@@ -136,13 +157,17 @@ void CopyMacro(Context& ctx, std::string_view name_argument) {
     if (err != pc::dos::kOk) ThrowIo(err, name, false);
     if (got == 0) break;
     ctx.out.Append(block.data(), got);
-    keep = keep && cache.total + whole.size() + got <= kMacroCacheBytes;
+    keep = keep && total_before + whole.size() + got <= kMacroCacheBytes;
     if (keep) whole.insert(whole.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(got));
   }
   if (keep) {
-    cache.total += whole.size();
-    auto kept = cache.bytes.emplace(name, std::move(whole)).first;
-    cache.Spell(name_argument, &kept->second);
+    if (shared != nullptr) hold.lock();
+    // Another thread may have kept it meanwhile, or filled the cache.
+    if (cache.total + whole.size() <= kMacroCacheBytes) {
+      auto [at, added] = cache.bytes.emplace(name, std::move(whole));
+      if (added) cache.total += at->second.size();
+      cache.Spell(name_argument, &at->second);
+    }
   }
   ctx.out.AppendU16(kCodeEndMacro);
 }

@@ -59,13 +59,14 @@ std::vector<ExitHook>& Hooks() {
   return hooks;
 }
 
-// The last failed call, for the second line of a run-time error report.
+// The last failed call of this thread, for the second line of a run-time
+// error report (the thread that stops the program reports its own call).
 struct Failure {
   std::string name;
   int code = 0;
   const char* cause = "";
 };
-Failure g_failure;
+thread_local Failure g_failure;
 
 const char* CauseOf(int os_error, int code) {
   switch (os_error) {

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 #include "dos_internal.h"
@@ -99,8 +100,11 @@ struct Listing {
   int writable = -1;  // unknown until asked
 };
 
+// A run may resolve names on several threads (the compiler's process
+// sources), so every use of the listings holds the lock.
 struct ListingCache {
   bool on = false;
+  std::mutex lock;
   std::unordered_map<std::string, Listing> dirs;
 };
 
@@ -161,15 +165,20 @@ void SplitLinuxPath(const std::string& path, std::string* dir, std::string* name
 }  // namespace
 
 void CacheDirectoryListings(bool on) {
+  std::lock_guard hold(Cache().lock);
   Cache().on = on;
   Cache().dirs.clear();
 }
 
-void ForgetListings() { Cache().dirs.clear(); }
+void ForgetListings() {
+  std::lock_guard hold(Cache().lock);
+  Cache().dirs.clear();
+}
 
 void NoteAdded(const std::string& path, bool is_dir) {
   ListingCache& cache = Cache();
   if (!cache.on) return;
+  std::lock_guard hold(cache.lock);
   std::string dir, name;
   SplitLinuxPath(path, &dir, &name);
   auto hit = cache.dirs.find(dir);
@@ -179,6 +188,7 @@ void NoteAdded(const std::string& path, bool is_dir) {
 void NoteRemoved(const std::string& path) {
   ListingCache& cache = Cache();
   if (!cache.on) return;
+  std::lock_guard hold(cache.lock);
   std::string dir, name;
   SplitLinuxPath(path, &dir, &name);
   auto hit = cache.dirs.find(dir);
@@ -200,6 +210,7 @@ void NoteRemoved(const std::string& path) {
 bool CachedWritable(const std::string& dir, bool (*probe)(const std::string&)) {
   ListingCache& cache = Cache();
   if (!cache.on) return probe(dir);
+  std::lock_guard hold(cache.lock);
   int err = 0;
   std::string key = dir == "." ? "" : dir;
   Listing* l = ListingOf(key, &err);
@@ -258,6 +269,8 @@ int ResolveListed(std::string_view name, bool must_exist, std::string* linux_pat
   if (parts.empty()) return must_exist ? kFileNotFound : kPathNotFound;
   std::string dir = absolute ? "/" : "";
   const bool cached = Cache().on;
+  std::unique_lock hold(Cache().lock, std::defer_lock);
+  if (cached) hold.lock();
   for (size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
     if (cached && parts[i] != "." && parts[i] != "..") {

@@ -1,0 +1,188 @@
+#include "workers.h"
+
+#include <algorithm>
+#include <set>
+
+#include "pc/dos.h"
+
+namespace vxk {
+
+namespace {
+
+constexpr unsigned kMaxThreads = 4;
+// How far the threads may run ahead of the sources taken: a bound on the
+// compiled bytes held in memory.
+constexpr size_t kAhead = 32;
+
+}  // namespace
+
+unsigned CompileThreads() {
+  // VXKIT_THREADS=1 compiles on one thread (to compare, or on a shared
+  // machine); a number up to 16 is taken as it is.
+  const std::string set = pc::dos::GetEnv("VXKIT_THREADS");
+  if (!set.empty() && set.size() <= 2 && std::all_of(set.begin(), set.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    const unsigned n = static_cast<unsigned>(std::stoi(set));
+    if (n >= 1 && n <= 16) return n;
+  }
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+}
+
+size_t StretchEnd(const std::vector<std::string>& names, size_t begin, size_t end) {
+  // Two listings of one file must not run apart: an empty source is
+  // removed when it is applied, and the second listing must miss it.
+  std::set<std::string> seen;
+  size_t i = begin;
+  for (; i < end; ++i) {
+    const std::string& name = names[i];
+    if (name.find_first_of("\\/:") != std::string::npos) break;
+    std::string canonical = pc::dos::CanonicalName(name);
+    if (!canonical.ends_with(".VXR") || OutputsFor(name).kind == FileKind::kMacro) break;
+    if (!seen.insert(canonical).second) break;
+  }
+  return i;
+}
+
+Workers::Workers(Context& run, const Stages& stages, const std::vector<std::string>& names, size_t begin,
+                 size_t end, unsigned threads)
+    : run_(&run), stages_(stages), names_(names), begin_(begin), end_(end), claimed_(begin), taken_(begin) {
+  shared_.tables = &run;
+  shared_.macros = &run.macros;
+  shared_.macro_lock = &macro_lock_;
+  shared_.staged_macros = run.staged.StagedEndingWith(".MCP");
+  results_.resize(end - begin);
+  threads = std::max(2u, std::min<unsigned>(threads, static_cast<unsigned>(end - begin)));
+  for (unsigned t = 0; t < threads; ++t) {
+    auto ctx = std::make_unique<Context>();
+    ctx->run_tables = &run;
+    ctx->shared = &shared_;
+    contexts_.push_back(std::move(ctx));
+  }
+  for (unsigned t = 0; t + 1 < threads; ++t) threads_.emplace_back(&Workers::Work, this, contexts_[t].get());
+}
+
+Workers::~Workers() {
+  {
+    std::lock_guard hold(lock_);
+    stop_ = true;
+  }
+  room_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void Workers::Work(Context* ctx) {
+  for (;;) {
+    size_t i = 0;
+    {
+      std::unique_lock hold(lock_);
+      room_.wait(hold, [&] { return stop_ || claimed_ >= end_ || claimed_ < taken_ + kAhead; });
+      if (stop_ || claimed_ >= end_) return;
+      i = claimed_++;
+    }
+    std::unique_ptr<CompiledSource> done = CompileAside(*ctx, i);
+    {
+      std::lock_guard hold(lock_);
+      results_[i - begin_] = std::move(done);
+    }
+    ready_.notify_one();
+  }
+}
+
+std::unique_ptr<CompiledSource> Workers::CompileAside(Context& ctx, size_t i) {
+  auto r = std::make_unique<CompiledSource>();
+  const uint64_t steps = ctx.progress.steps();
+  ctx.file_name = names_[i];
+  ctx.staged.RecordInto(&r->outputs);
+  SourceReader source;
+  try {
+    try {
+      r->empty = !CompileSource(ctx, stages_, &source);
+    } catch (const CompileError& e) {
+      r->error = e;
+    } catch (const IoError& e) {
+      // Only reading can fail here (the outputs are written down), and a
+      // read failure keeps the outputs as far as they went, as an error does.
+      r->error = CompileError{ctx.file_name, e.message, ctx.line()};
+    }
+    if (r->error) {
+      ctx.out.Abandon();
+      ctx.texts.Abandon();
+    }
+  } catch (...) {
+    r->failure = std::current_exception();
+  }
+  ctx.out.Discard();
+  ctx.texts.Discard();
+  ctx.source = nullptr;
+  ctx.staged.RecordInto(nullptr);
+  r->steps = ctx.progress.steps() - steps;
+  return r;
+}
+
+std::unique_ptr<CompiledSource> Workers::Take() {
+  std::unique_lock hold(lock_);
+  for (;;) {
+    std::unique_ptr<CompiledSource>& next = results_[taken_ - begin_];
+    if (next != nullptr || claimed_ == taken_) {
+      // Compiled, or left for the caller to compile in place.
+      std::unique_ptr<CompiledSource> r = std::move(next);
+      if (claimed_ == taken_) ++claimed_;
+      ++taken_;
+      hold.unlock();
+      room_.notify_all();
+      return r;
+    }
+    if (claimed_ < end_ && claimed_ < taken_ + kAhead) {
+      // Waiting would leave this core idle: compile a later source aside.
+      const size_t i = claimed_++;
+      hold.unlock();
+      std::unique_ptr<CompiledSource> done = CompileAside(*contexts_.back(), i);
+      hold.lock();
+      results_[i - begin_] = std::move(done);
+      continue;
+    }
+    ready_.wait(hold);
+  }
+}
+
+bool ApplyCompiled(Context& ctx, CompiledSource& source) {
+  HideCursor();
+  if (source.failure) std::rethrow_exception(source.failure);
+  if (source.empty) {
+    ctx.progress.Add(source.steps);
+    pc::dos::Delete(ctx.file_name);
+    return true;
+  }
+  if (!source.outputs.Replay(&ctx.staged)) return false;
+  ctx.progress.Add(source.steps);
+  if (source.error) throw *source.error;
+  return true;
+}
+
+void ListCompiler::Compile(Context& ctx, size_t i, bool first) {
+  if (workers_ && (workers_->run() != &ctx || workers_->next() != i || i >= workers_->end())) workers_.reset();
+  if (!workers_ && threads_ > 1 && !first) {
+    size_t end = StretchEnd(names_, i, names_.size());
+    if (end - i >= 2) workers_ = std::make_unique<Workers>(ctx, stages_, names_, i, end, threads_);
+  }
+  if (workers_) {
+    std::unique_ptr<CompiledSource> compiled = workers_->Take();
+    if (compiled == nullptr) {
+      // Next in line and not started: compiled here, straight into the
+      // run's outputs, sharing the macro cache with the other threads.
+      struct Sharing {
+        Context& ctx;
+        ~Sharing() { ctx.shared = nullptr; }
+      } sharing{ctx};
+      ctx.shared = workers_->shared();
+      CompileOne(ctx, stages_, false, &source_);
+      return;
+    }
+    if (ApplyCompiled(ctx, *compiled)) return;
+    // Its outputs could not be placed: from here on one thread meets what
+    // comes as the run on one thread would.
+    workers_.reset();
+  }
+  CompileOne(ctx, stages_, first, &source_);
+}
+
+}  // namespace vxk

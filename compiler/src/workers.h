@@ -1,0 +1,116 @@
+// Process sources of one run compiled on other threads, each into what it
+// would have done to its outputs; the run's own thread applies them in list
+// order, so the files, the first error and what counts as compiled are those
+// of a run on one thread.
+#pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "context.h"
+#include "driver.h"
+
+namespace vxk {
+
+// The threads a run compiles on: as many as the machine has, at most 4.
+unsigned CompileThreads();
+
+// One source compiled on another thread.
+struct CompiledSource {
+  OutputLog outputs;                  // its outputs' calls, up to its error
+  std::optional<CompileError> error;  // its first error
+  std::exception_ptr failure;         // anything else that stopped it
+  bool empty = false;                 // no line: the source is to be removed
+  uint64_t steps = 0;                 // the spinner's steps
+};
+
+// Sources from `begin` that may be compiled on other threads: process
+// sources (.VXR) that follow one another, each named once, up to `end`.
+// Macros stay on the run's thread, since later sources copy what they make.
+size_t StretchEnd(const std::vector<std::string>& names, size_t begin, size_t end);
+
+// Compiles names[begin, end) on `threads` threads in all, the run's own
+// among them, a bounded way ahead of what the run's thread has taken. The
+// tables are those of `run`, which must load no table and compile no macro
+// while they work.
+class Workers {
+ public:
+  Workers(Context& run, const Stages& stages, const std::vector<std::string>& names, size_t begin,
+          size_t end, unsigned threads);
+  // Stops the threads; what was not taken is dropped.
+  ~Workers();
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+
+  const Context* run() const { return run_; }
+  // What the run's context shares with the threads while it compiles a
+  // source of the stretch itself.
+  const SharedRun* shared() const { return &shared_; }
+  // The index Take answers next; the stretch ends at end().
+  size_t next() const { return taken_; }
+  size_t end() const { return end_; }
+  // names[next()] compiled by another thread; null when no thread has
+  // started it, so the caller compiles it itself. While another thread is
+  // at it, the caller compiles later sources aside instead of waiting.
+  std::unique_ptr<CompiledSource> Take();
+
+ private:
+  void Work(Context* ctx);
+  std::unique_ptr<CompiledSource> CompileAside(Context& ctx, size_t i);
+
+  const Context* run_;
+  const Stages stages_;
+  const std::vector<std::string>& names_;
+  const size_t begin_, end_;
+  SharedRun shared_;
+  std::mutex macro_lock_;
+
+  std::mutex lock_;
+  std::condition_variable ready_, room_;
+  std::vector<std::unique_ptr<CompiledSource>> results_;  // by index - begin
+  size_t claimed_;  // the next index a thread takes up
+  size_t taken_;    // the next index handed over
+  bool stop_ = false;
+
+  std::vector<std::unique_ptr<Context>> contexts_;  // the last for the run's thread
+  std::vector<std::thread> threads_;
+};
+
+// Applies a source compiled aside to ctx (whose file_name names it) as
+// compiling it here would: its outputs replayed, its spinner steps drawn,
+// an empty source removed; then throws its error, if any, as CompileOne
+// would. False when an output could not be replayed: nothing of the source
+// is kept, and the caller compiles it on this thread, where the failure is
+// met as a run on one thread meets it.
+bool ApplyCompiled(Context& ctx, CompiledSource& source);
+
+// Compiles the sources of a list one after another into a run's context,
+// each as CompileOne does; a stretch of process sources is compiled ahead
+// on other threads when there are two or more.
+class ListCompiler {
+ public:
+  ListCompiler(const Stages& stages, const std::vector<std::string>& names, unsigned threads)
+      : stages_(stages), names_(names), threads_(threads) {}
+  // names[i] into ctx (ctx.file_name set, its outputs begun). Throws as
+  // CompileOne does.
+  void Compile(Context& ctx, size_t i, bool first);
+  // Stops the threads; before the run's outputs are placed, or after an
+  // error that leaves the sources after it uncompiled.
+  void Stop() { workers_.reset(); }
+
+ private:
+  const Stages& stages_;
+  const std::vector<std::string>& names_;
+  const unsigned threads_;
+  SourceReader source_;
+  std::unique_ptr<Workers> workers_;
+};
+
+}  // namespace vxk
