@@ -6,7 +6,8 @@
 // ratios of the same run; the run's peak memory; with --strace the system
 // calls per compiled file; instructions per source byte counted by
 // callgrind (a figure that does not depend on machine load) when valgrind
-// is installed.
+// is installed. Each compile runs twice: with the file work batched on an
+// io_uring, and with the plain system calls (VXKIT_IO_URING=0).
 //
 //   build/bench/bench_compiler [runs] [--no-callgrind] [--keep] [--disk DIR] [--strace]
 #include <stdlib.h>
@@ -141,7 +142,7 @@ struct Run {
   bool ok = false;
 };
 
-Run RunVxk(const std::string& dir, const std::vector<std::string>& args) {
+Run RunVxk(const std::string& dir, const std::vector<std::string>& args, bool plain = false) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -149,6 +150,7 @@ Run RunVxk(const std::string& dir, const std::vector<std::string>& args) {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
+    if (plain) setenv("VXKIT_IO_URING", "0", 1);
     int null_fd = open("/dev/null", O_RDWR);
     dup2(null_fd, 0);
     dup2(null_fd, 1);
@@ -187,19 +189,26 @@ void RemoveOutputs(const std::string& dir) {
   }
 }
 
+// One way of doing the file work: through the ring or the plain calls.
+struct Mode {
+  double full = 0, second = 0, full_cpu = 0, second_cpu = 0;
+  long rss_kb = 0;
+};
+constexpr const char* kModeNames[2] = {"io_uring", "plain calls"};
+
 struct Place {
   std::string name;
   std::string dir;
-  double cat = 0, wc = 0, full = 0, second = 0, full_cpu = 0, second_cpu = 0;
-  long rss_kb = 0;
+  double cat = 0, wc = 0;
+  Mode mode[2];
 };
 
 // strace -c of one compile: all calls and the stat-like ones.
 void Strace(const std::string& dir, const std::vector<std::string>& vxk, int sources, int outputs,
-            const char* what) {
+            const char* what, bool plain) {
   std::vector<std::string> args = {"strace", "-f", "-c", "-o", dir + "/strace.txt"};
   args.insert(args.end(), vxk.begin(), vxk.end());
-  RunVxk(dir, args);
+  RunVxk(dir, args, plain);
   std::ifstream in(dir + "/strace.txt");
   std::string line;
   long total = 0, stats = 0;
@@ -301,18 +310,21 @@ int main(int argc, char** argv) {
       auto best = [&](double* slot, double v) { *slot = i == 0 ? v : std::min(*slot, v); };
       best(&p.cat, ToolMs(p.dir, {"cat"}, sources));
       best(&p.wc, ToolMs(p.dir, {"wc", "-l"}, sources));
-      RemoveOutputs(p.dir);
-      Run full = RunVxk(p.dir, vxk);
-      Run second = RunVxk(p.dir, vxk);
-      if (!full.ok || !second.ok) {
-        std::fprintf(stderr, "the project did not compile: see %s/ERROR.TMP\n", p.dir.c_str());
-        return 1;
+      for (int m = 0; m < 2; ++m) {
+        Mode& mode = p.mode[m];
+        RemoveOutputs(p.dir);
+        Run full = RunVxk(p.dir, vxk, m == 1);
+        Run second = RunVxk(p.dir, vxk, m == 1);
+        if (!full.ok || !second.ok) {
+          std::fprintf(stderr, "the project did not compile: see %s/ERROR.TMP\n", p.dir.c_str());
+          return 1;
+        }
+        best(&mode.full, full.ms);
+        best(&mode.second, second.ms);
+        best(&mode.full_cpu, full.cpu_ms);
+        best(&mode.second_cpu, second.cpu_ms);
+        mode.rss_kb = std::max({mode.rss_kb, full.max_rss_kb, second.max_rss_kb});
       }
-      best(&p.full, full.ms);
-      best(&p.second, second.ms);
-      best(&p.full_cpu, full.cpu_ms);
-      best(&p.second_cpu, second.cpu_ms);
-      p.rss_kb = std::max({p.rss_kb, full.max_rss_kb, second.max_rss_kb});
     }
   }
 
@@ -324,23 +336,35 @@ int main(int argc, char** argv) {
   for (const Place& p : places) {
     std::printf("%s (%s):\n", p.name.c_str(), p.dir.c_str());
     std::printf("  cat %.1f ms, wc -l %.1f ms\n", p.cat, p.wc);
-    std::printf("  full compile   %6.1f ms wall (%5.1f CPU): %6.1f MB/s, %.2fx cat, %.2fx wc -l\n", p.full,
-                p.full_cpu, mb / (p.full / 1000.0), p.full / p.cat, p.full / p.wc);
-    std::printf("  second compile %6.1f ms wall (%5.1f CPU): %6.1f MB/s, %.2fx cat, %.2fx wc -l\n", p.second,
-                p.second_cpu, mb / (p.second / 1000.0), p.second / p.cat, p.second / p.wc);
-    std::printf("  lines: %.0f lines/s in the full compile; peak memory %.1f MB\n",
-                static_cast<double>(lines) / (p.full / 1000.0), static_cast<double>(p.rss_kb) / 1024.0);
+    for (int m = 0; m < 2; ++m) {
+      const Mode& o = p.mode[m];
+      std::printf(" %s:\n", kModeNames[m]);
+      std::printf("  full compile   %6.1f ms wall (%5.1f CPU): %6.1f MB/s, %.2fx cat, %.2fx wc -l\n", o.full,
+                  o.full_cpu, mb / (o.full / 1000.0), o.full / p.cat, o.full / p.wc);
+      std::printf("  second compile %6.1f ms wall (%5.1f CPU): %6.1f MB/s, %.2fx cat, %.2fx wc -l\n", o.second,
+                  o.second_cpu, mb / (o.second / 1000.0), o.second / p.cat, o.second / p.wc);
+      std::printf("  lines: %.0f lines/s in the full compile; peak memory %.1f MB\n",
+                  static_cast<double>(lines) / (o.full / 1000.0), static_cast<double>(o.rss_kb) / 1024.0);
+    }
   }
-  std::printf("disk / memory: full compile %.2fx   (target <= 1.5), second compile %.2fx   (target <= 1.2)\n",
-              places[1].full / places[0].full, places[1].second / places[0].second);
-  std::printf("memory: %.1f MB/s   (target >= 200), %.2fx cat   (target <= 4)\n",
-              mb / (places[0].full / 1000.0), places[0].full / places[0].cat);
+  for (int m = 0; m < 2; ++m) {
+    const Mode& mem = places[0].mode[m];
+    const Mode& disk = places[1].mode[m];
+    std::printf("%s:\n", kModeNames[m]);
+    std::printf("  disk / memory: full compile %.2fx   (target <= 1.5), second compile %.2fx   (target <= 1.2)\n",
+                disk.full / mem.full, disk.second / mem.second);
+    std::printf("  memory: %.1f MB/s   (target >= 200), %.2fx cat   (target <= 4)\n", mb / (mem.full / 1000.0),
+                mem.full / places[0].cat);
+  }
 
   if (strace && system("strace -V > /dev/null 2>&1") == 0) {
     std::printf("system calls on disk (strace -c), %d sources, %d outputs:\n", count, outputs);
-    RemoveOutputs(places[1].dir);
-    Strace(places[1].dir, vxk, count, outputs, "full compile");
-    Strace(places[1].dir, vxk, count, outputs, "second compile");
+    for (int m = 0; m < 2; ++m) {
+      std::printf(" %s:\n", kModeNames[m]);
+      RemoveOutputs(places[1].dir);
+      Strace(places[1].dir, vxk, count, outputs, "full compile", m == 1);
+      Strace(places[1].dir, vxk, count, outputs, "second compile", m == 1);
+    }
   }
 
   if (callgrind && system("valgrind --version > /dev/null 2>&1") == 0) {

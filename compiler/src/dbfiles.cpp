@@ -36,6 +36,7 @@ void RefuseOversized(const pc::dos::File& file, std::string_view name) {
 void RunOutputs::BeginSource() {
   KeepSource();
   ++source_;
+  open_ = 0;
 }
 
 void RunOutputs::Add(std::string_view name, Kind kind, std::unique_ptr<pc::dos::StagedFile> staged) {
@@ -54,7 +55,49 @@ void RunOutputs::Remove(std::string_view name) {
   Add(name, Kind::kRemove, nullptr);
 }
 
+void RunOutputs::Hold(std::string_view name, std::vector<uint8_t> bytes) {
+  Add(name, Kind::kHeld, nullptr);
+  current_.back().bytes = std::move(bytes);
+}
+
+void RunOutputs::Closed(bool finished) {
+  if (open_ > 0) --open_;
+  if (finished && open_ == 0) Flush();
+}
+
+void RunOutputs::Flush() {
+  std::vector<pc::dos::NewContents> batch;
+  std::vector<Entry*> held;
+  for (Entry& e : current_) {
+    if (e.kind != Kind::kHeld) continue;
+    pc::dos::NewContents f;
+    f.name = e.name;
+    f.bytes = e.bytes.data();
+    f.size = e.bytes.size();
+    batch.push_back(std::move(f));
+    held.push_back(&e);
+  }
+  if (batch.empty()) return;
+  pc::dos::StageChanged(batch);
+  const pc::dos::NewContents* failed = nullptr;
+  for (size_t i = 0; i < batch.size(); ++i) {
+    Entry& e = *held[i];
+    std::vector<uint8_t>().swap(e.bytes);
+    if (batch[i].error != pc::dos::kOk) {
+      if (failed == nullptr) failed = &batch[i];
+      e.kind = Kind::kKeep;  // the source's outputs are dropped with it
+    } else if (batch[i].unchanged) {
+      e.kind = Kind::kKeep;
+    } else {
+      e.kind = Kind::kReplace;
+      e.staged = std::move(batch[i].staged);
+    }
+  }
+  if (failed != nullptr) ThrowIo(failed->error, failed->name, true);
+}
+
 void RunOutputs::KeepSource() {
+  Flush();
   // A superseded entry's scratch file goes with its StagedFile.
   for (Entry& e : current_) kept_.insert_or_assign(e.key, std::move(e));
   current_.clear();
@@ -67,6 +110,12 @@ int RunOutputs::OpenStaged(std::string_view name, pc::dos::File* file) const {
   const Entry* found = nullptr;
   for (const Entry& e : current_)
     if (e.key == key) found = &e;
+  if (found != nullptr && found->kind == Kind::kHeld) {
+    // Held bytes are read from their staged file: they go there first. A
+    // run's outputs are never a const object, only seen through one.
+    const_cast<RunOutputs*>(this)->Flush();
+    return OpenStaged(name, file);
+  }
   if (found == nullptr) {
     auto hit = kept_.find(key);
     if (hit != kept_.end()) found = &hit->second;
@@ -88,7 +137,17 @@ std::map<std::string, const pc::dos::StagedFile*> RunOutputs::StagedEndingWith(s
 }
 
 int RunOutputs::Commit(std::string* failed) {
-  KeepSource();
+  try {
+    KeepSource();
+  } catch (const IoError&) {
+    // Held outputs that could not be staged (the driver keeps a source's
+    // outputs only after they were): none of that source's may change.
+    std::string name = current_.empty() ? std::string() : current_.front().name;
+    DropSource();
+    *failed = name;
+    kept_.clear();
+    return pc::dos::kDiskWriteError;
+  }
   int first_error = pc::dos::kOk;
   auto note = [&](int err, const std::string& name) {
     if (err != pc::dos::kOk && first_error == pc::dos::kOk) {
@@ -97,10 +156,18 @@ int RunOutputs::Commit(std::string* failed) {
     }
   };
   // No sync: every output is made again from its source, and a rename
-  // shows only a complete file (compiler/README.md, "Durability").
+  // shows only a complete file (compiler/README.md, "Durability"). The
+  // renames go to the disk in one batch; the first failure in name order
+  // is the one reported.
+  std::vector<pc::dos::StagedFile*> files;
+  for (auto& [key, e] : kept_)
+    if (e.kind == Kind::kReplace) files.push_back(e.staged.get());
+  std::vector<int> errors(files.size(), pc::dos::kOk);
+  pc::dos::CommitAll(files, errors);
+  size_t next = 0;
   for (auto& [key, e] : kept_) {
     if (e.kind == Kind::kReplace) {
-      note(e.staged->Commit(pc::dos::StagedFile::Sync::kLater), e.name);
+      note(errors[next++], e.name);
     } else if (e.kind == Kind::kRemove) {
       int err = pc::dos::Delete(e.name);
       if (err != pc::dos::kFileNotFound) note(err, e.name);
@@ -123,12 +190,26 @@ void OutputFile::Start(std::string_view name, RunOutputs* run) {
   run_ = run;
   open_ = true;
   pos_ = 0;
+  held_.clear();
+  streaming_ = false;
+  same_ = false;
   log_ = run != nullptr ? run->log() : nullptr;
   if (log_ != nullptr) {
     logged_ = log_->Start(name);
     return;
   }
-  same_ = pc::dos::Open(name, pc::dos::Access::kRead, &old_) == pc::dos::kOk;
+  if (run_ != nullptr) run_->Opened();
+}
+
+// Past kHeldOutputBytes: the old file is opened and what was held goes
+// through the comparison as if it had come now.
+void OutputFile::Stream() {
+  streaming_ = true;
+  same_ = pc::dos::Open(name_, pc::dos::Access::kRead, &old_) == pc::dos::kOk;
+  std::vector<uint8_t> held = std::move(held_);
+  held_ = {};
+  pos_ = 0;
+  StreamWrite(held.data(), held.size());
 }
 
 void OutputFile::StartStaged() {
@@ -167,6 +248,20 @@ void OutputFile::Write(const void* bytes, size_t n) {
     pos_ += n;
     return;
   }
+  if (!streaming_) {
+    if (held_.size() + n <= kHeldOutputBytes) {
+      const auto* b = static_cast<const uint8_t*>(bytes);
+      held_.insert(held_.end(), b, b + n);
+      pos_ += n;
+      return;
+    }
+    Stream();
+  }
+  StreamWrite(bytes, n);
+}
+
+void OutputFile::StreamWrite(const void* bytes, size_t n) {
+  if (n == 0) return;
   if (same_) {
     if (compare_.size() < n) compare_.resize(n);
     size_t got = 0;
@@ -183,6 +278,11 @@ void OutputFile::Write(const void* bytes, size_t n) {
   pos_ += n;
 }
 
+void OutputFile::Close(bool finished) {
+  open_ = false;
+  if (run_ != nullptr) run_->Closed(finished);
+}
+
 void OutputFile::Finish() {
   if (!open_) return;
   if (log_ != nullptr) {
@@ -191,11 +291,31 @@ void OutputFile::Finish() {
     open_ = false;
     return;
   }
+  if (!streaming_) {
+    if (run_ != nullptr) {
+      run_->Hold(name_, std::move(held_));
+      held_ = {};
+      Close(true);
+      return;
+    }
+    // No run: replaced at once.
+    open_ = false;
+    pc::dos::NewContents f;
+    f.name = name_;
+    f.bytes = held_.data();
+    f.size = held_.size();
+    pc::dos::StageChanged(std::span(&f, 1));
+    held_ = {};
+    if (f.error != pc::dos::kOk) ThrowIo(f.error, name_, true);
+    if (f.unchanged) return;
+    if (f.staged->Commit() != pc::dos::kOk) ThrowIo(pc::dos::kDiskWriteError, name_, true);
+    return;
+  }
   if (same_) {
     if (pos_ == static_cast<uint64_t>(old_.OpenedSize())) {
       old_.Close();
-      open_ = false;
       if (run_ != nullptr) run_->Unchanged(name_);
+      Close(true);
       return;
     }
     Diverge();  // the old file is longer
@@ -208,16 +328,21 @@ void OutputFile::Finish() {
   }
   if (run_ != nullptr) run_->Stage(name_, std::move(staged_));
   staged_.reset();
-  open_ = false;
+  Close(true);
 }
 
 void OutputFile::Discard() {
-  if (log_ != nullptr && open_) log_->Discard(logged_);
+  const bool logged = log_ != nullptr;
+  if (logged && open_) log_->Discard(logged_);
   log_ = nullptr;
   old_.Close();
   staged_.reset();  // the scratch file goes with it
-  open_ = false;
+  held_ = {};
+  streaming_ = false;
   same_ = false;
+  if (!open_) return;
+  if (logged) open_ = false;  // never counted among the run's open outputs
+  else Close(false);
 }
 
 // ---- outputs compiled on another thread ----
@@ -426,6 +551,8 @@ void TextFiles::Finish() {
       if (run_ != nullptr) run_->Remove(*name);
       else pc::dos::Delete(*name);
     }
+    // The process's other outputs may wait for these two to close.
+    if (run_ != nullptr) run_->Flush();
     return;
   }
   WriteOut();

@@ -64,10 +64,18 @@ class OutputLog {
   uint32_t files_ = 0;
 };
 
+// An output's new bytes are held in memory up to this size and compared
+// with the old file in one read when they are complete; a larger output is
+// compared and staged as its bytes come.
+constexpr size_t kHeldOutputBytes = size_t{4} << 20;
+
 // The outputs of a run, staged beside their targets. Nothing replaces an
 // old file until the run ends; then the renames follow, so each output under
 // its name is its old file or its complete new one. An output whose new bytes equal the old file's is
 // left untouched. Later sources of the run read what earlier ones staged.
+// The outputs a source finished while none of its outputs is open are
+// compared and staged together (one batch of file work), so a failure is
+// reported at the source's line where its outputs were finished.
 class RunOutputs {
  public:
   RunOutputs() = default;
@@ -78,7 +86,8 @@ class RunOutputs {
   // Outputs handed over from here on belong to a new source.
   void BeginSource();
   // The current source's outputs stand; they supersede earlier sources'
-  // outputs of the same names (64.VXR after I.VXR).
+  // outputs of the same names (64.VXR after I.VXR). Throws IoError
+  // (writing) when one of them cannot be staged.
   void KeepSource();
   // One of the current source's outputs could not be written: none of them
   // will change the disk.
@@ -87,6 +96,16 @@ class RunOutputs {
   void Stage(std::string_view name, std::unique_ptr<pc::dos::StagedFile> staged);
   void Unchanged(std::string_view name);
   void Remove(std::string_view name);
+  // An output's complete new bytes, compared and staged with the others
+  // of its batch.
+  void Hold(std::string_view name, std::vector<uint8_t> bytes);
+  // An output of the run opens and closes: when the last open one closes
+  // (finished, not discarded) the held outputs go to the disk. Throws
+  // IoError (writing) when one cannot be staged.
+  void Opened() { ++open_; }
+  void Closed(bool finished);
+  // Compares and stages the held outputs now.
+  void Flush();
   // The bytes a later reader must see for name while they are staged;
   // kFileNotFound when nothing is staged for it (the disk holds them).
   int OpenStaged(std::string_view name, pc::dos::File* file) const;
@@ -109,24 +128,27 @@ class RunOutputs {
   size_t pending() const { return current_.size() + kept_.size(); }
 
  private:
-  enum class Kind { kReplace, kKeep, kRemove };
+  enum class Kind { kReplace, kKeep, kRemove, kHeld };
   struct Entry {
     std::string key;   // canonical DOS name
     std::string name;  // as the compiler named it
     Kind kind;
     int source;
     std::unique_ptr<pc::dos::StagedFile> staged;
+    std::vector<uint8_t> bytes;  // kHeld: the new bytes
   };
   void Add(std::string_view name, Kind kind, std::unique_ptr<pc::dos::StagedFile> staged);
   std::vector<Entry> current_;          // the source being compiled
   std::map<std::string, Entry> kept_;  // by key: the last kept source's output
   int source_ = 0;
   OutputLog* log_ = nullptr;
+  int open_ = 0;  // outputs started and not yet finished or discarded
 };
 
-// One output's new bytes, compared with the old file's as they come; a
-// scratch file is started only where they first differ. Without a run
-// (tests) the output replaces its file at Finish.
+// One output's new bytes, held until Finish and then compared with the old
+// file (through the run's batch); an output larger than kHeldOutputBytes is
+// compared as its bytes come, a scratch file started only where they first
+// differ. Without a run (tests) the output replaces its file at Finish.
 class OutputFile {
  public:
   void Start(std::string_view name, RunOutputs* run);
@@ -139,11 +161,16 @@ class OutputFile {
   uint64_t written() const { return pos_; }
 
  private:
+  void Stream();
+  void StreamWrite(const void* bytes, size_t n);
+  void Close(bool finished);
   void Diverge();
   void StartStaged();
   std::string name_;
   RunOutputs* run_ = nullptr;
   bool open_ = false;
+  std::vector<uint8_t> held_;  // the new bytes, until they pass kHeldOutputBytes
+  bool streaming_ = false;     // past it: compared with the old file as they come
   pc::dos::File old_;
   bool same_ = false;  // every byte so far equals the old file's
   uint64_t pos_ = 0;

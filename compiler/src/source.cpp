@@ -113,11 +113,18 @@ SourceReader::SourceReader(size_t block_bytes) : block_bytes_(block_bytes > 0 ? 
 
 int SourceReader::Open(std::string_view name) {
   Close();
-  int err = pc::dos::Open(name, pc::dos::Access::kRead, &file_);
-  if (err != pc::dos::kOk) return err;
-  from_file_ = true;
-  name_ = name;
   buf_.resize(block_bytes_ + kLineSlack);
+  // The open, the first block and (for a source that fits in it) the close
+  // in one go; only a larger source keeps a handle for the rest.
+  size_t got = 0;
+  int read_error = pc::dos::kOk;
+  int err = pc::dos::OpenAndRead(name, buf_.data(), block_bytes_, &got, &read_error, &file_);
+  if (err != pc::dos::kOk) return err;
+  name_ = name;
+  from_file_ = file_.is_open();
+  first_ready_ = true;
+  first_got_ = got;
+  first_error_ = read_error;
   return pc::dos::kOk;
 }
 
@@ -141,12 +148,25 @@ void SourceReader::Close() {
   line_bytes_ = 0;
   owned_.clear();
   bad_line_ = 0;
+  first_ready_ = false;
 }
 
 bool SourceReader::Fill() {
   if (eof_) return false;
   size_t got = 0;
-  if (from_file_) {
+  if (first_ready_) {
+    // The first block came with the open; its read error shows at the
+    // first line, as a read of it would have.
+    first_ready_ = false;
+    if (first_error_ != pc::dos::kOk) {
+      eof_ = true;
+      len_ = pos_ = 0;
+      file_.Close();
+      from_file_ = false;
+      ThrowIo(first_error_, name_, false);
+    }
+    got = first_got_;
+  } else if (from_file_) {
     int err = file_.Read(buf_.data(), block_bytes_, &got);
     if (err != pc::dos::kOk) {
       eof_ = true;

@@ -87,6 +87,9 @@ class SourceReader {
   // Until a byte above 7Fh is met the text reads the same in both encodings.
   bool decided_ = false;
   bool first_block_ = true;
+  bool first_ready_ = false;  // the first block was read with the open
+  size_t first_got_ = 0;
+  int first_error_ = 0;
   bool in_line_ = false;   // a refill in the middle of a physical line
   size_t line_bytes_ = 0;  // that line's bytes before the refill
   std::string owned_;      // the rest of a source read whole to decide

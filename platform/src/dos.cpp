@@ -12,12 +12,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <set>
 
 #include "dos_attributes.h"
 #include "dos_internal.h"
+#include "io_ring.h"
 #include "pc/cp850.h"
 #include "pc/out.h"
 
@@ -97,6 +100,10 @@ int Note(std::string_view name, int code, const char* cause) {
 int NoteErrno(std::string_view name, int code, int os_error) {
   return Note(name, code, CauseOf(os_error, code));
 }
+
+// DOS kept no access time; reading a file just written would otherwise
+// dirty its inode. Only the owner may ask, so others open as usual.
+std::atomic<bool> g_noatime{true};
 
 SyncWatcher g_sync_watcher = nullptr;
 int Sync(int fd, bool directory) {
@@ -240,13 +247,10 @@ int Open(std::string_view name, Access access, File* file) {
   // Opened without blocking and looked at through the handle: a FIFO cannot
   // hold the open, and one look serves both the checks and the size.
   flags |= O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  // DOS kept no access time; reading a file just written would otherwise
-  // dirty its inode. Only the owner may ask, so others open as usual.
-  static std::atomic<bool> noatime{true};
-  const bool ask = access == Access::kRead && noatime.load(std::memory_order_relaxed);
+  const bool ask = access == Access::kRead && g_noatime.load(std::memory_order_relaxed);
   int fd = ::open(path.c_str(), flags | (ask ? O_NOATIME : 0));
   if (fd < 0 && errno == EPERM && ask) {
-    noatime.store(false, std::memory_order_relaxed);
+    g_noatime.store(false, std::memory_order_relaxed);
     fd = ::open(path.c_str(), flags);
   }
   if (fd < 0) {
@@ -286,7 +290,7 @@ int Create(std::string_view name, File* file) {
   if (!DirectoryWritable(ParentOf(path))) return Note(name, kAccessDenied, "acceso denegado");
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return NoteErrno(name, FromErrno(errno, kAccessDenied), errno);
-  if (!existed) NoteAdded(path, false);
+  if (!existed) NoteAdded(path, false, true);
   file->name_ = std::string(name);
   file->fd_ = fd;
   file->pos_ = 0;
@@ -321,7 +325,7 @@ int Rename(std::string_view from, std::string_view to) {
   bool src_dir = stat(src.c_str(), &src_st) == 0 && S_ISDIR(src_st.st_mode);
   if (std::rename(src.c_str(), dst.c_str()) != 0) return FromErrno(errno, kAccessDenied);
   NoteRemoved(src);
-  NoteAdded(dst, src_dir);
+  NoteAdded(dst, src_dir, S_ISREG(src_st.st_mode));
   MoveAttributes(src, dst);
   return kOk;
 }
@@ -526,7 +530,7 @@ int StagedFile::Commit(Sync sync) {
   }
   ForgetScratch(scratch_path_);
   scratch_path_.clear();
-  NoteAdded(target_path_, false);
+  NoteAdded(target_path_, false, true);
   if (sync == Sync::kLater) return kOk;
   // The new name on disk: some file systems cannot sync a directory, and
   // the replacement is in place either way, so only the data's sync counts.
@@ -553,6 +557,321 @@ int ReplaceFile(std::string_view name, const void* data, size_t n) {
   if (err == kOk) return out.Commit();
   return err;
 }
+
+// ---- many files in few system calls ----
+
+namespace {
+// A chain's requests: hard links, so the close runs whatever the read or
+// write answered (a short read is no error here) and no descriptor stays.
+constexpr unsigned kChain = IOSQE_IO_HARDLINK;
+// Larger transfers (none of the kit's) take the plain calls.
+constexpr size_t kRingTransferMax = size_t{1} << 30;
+
+int OpenFailure(std::string_view name, int os_error) {
+  if (os_error == ENXIO || os_error == EISDIR) return Note(name, kAccessDenied, "no es un fichero");
+  return NoteErrno(name, FromErrno(os_error, kAccessDenied), os_error);
+}
+}  // namespace
+
+struct Batch {
+  // One file of StageChanged on its way.
+  struct Work {
+    std::string path;
+    bool absent = false, regular = false;
+    bool on_ring = false;  // compared and written through the ring
+    bool plain = false;    // left to the plain calls
+    std::vector<uint8_t> old;
+    int opened = 0, read = 0, closed = 0;
+    std::string scratch;
+    int made = 0, wrote = 0, shut = 0, looked = 0;
+    struct statx stx {};
+  };
+
+  static void Plain(NewContents& f) {
+    File old;
+    bool found = Open(f.name, Access::kRead, &old) == kOk;
+    if (found) {
+      // One byte more than the new length: a longer old file shows itself.
+      std::vector<uint8_t> bytes(f.size + 1);
+      size_t got = 0;
+      if (old.Read(bytes.data(), bytes.size(), &got) == kOk && got == f.size &&
+          (f.size == 0 || std::memcmp(bytes.data(), f.bytes, f.size) == 0)) {
+        f.unchanged = true;
+        return;
+      }
+    }
+    auto staged = std::make_unique<StagedFile>();
+    int err = staged->Create(f.name, found ? &old : nullptr);
+    old.Close();
+    if (err != kOk) {
+      f.error = err;
+      return;
+    }
+    if (staged->file().Write(f.bytes, f.size) != kOk || staged->CloseData() != kOk) {
+      f.error = kDiskWriteError;
+      return;
+    }
+    f.staged = std::move(staged);
+  }
+
+  static bool TakeScratch(const std::string& scratch) {
+    std::lock_guard lock(g_scratch_mutex);
+    return g_live_scratch.insert(scratch).second;
+  }
+
+  static void Stage(std::span<NewContents> files) {
+    Ring* ring = Ring::OfThread();
+    std::vector<Work> work(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+      NewContents& f = files[i];
+      Work& w = work[i];
+      f.unchanged = false;
+      f.error = kOk;
+      f.staged.reset();
+      w.plain = true;
+      if (ring == nullptr || f.size >= kRingTransferMax) continue;
+      int err = ResolveListed(f.name, false, &w.path, &w.absent, &w.regular);
+      if (err != kOk) {
+        f.error = Note(f.name, err, CauseOf(0, err));
+        w.plain = false;
+        continue;
+      }
+      // Only what the listing knows as absent or a regular file: anything
+      // else is looked at by the plain open, which refuses it unread.
+      w.on_ring = w.absent || w.regular;
+      w.plain = !w.on_ring;
+    }
+    if (ring != nullptr) {
+      // The old files, each open -> read of one byte more -> close.
+      const bool noatime = g_noatime.load(std::memory_order_relaxed);
+      for (Work& w : work) {
+        if (!w.on_ring || w.absent) continue;
+        const size_t i = static_cast<size_t>(&w - work.data());
+        w.old.resize(files[i].size + 1);
+        ring->Reserve(3, 1);
+        const unsigned slot = ring->TakeSlot();
+        ring->Add(&w.opened, kChain, [&](io_uring_sqe* s) {
+          io_uring_prep_openat_direct(s, AT_FDCWD, w.path.c_str(), O_RDONLY | O_NOCTTY | (noatime ? O_NOATIME : 0),
+                                      0, slot);
+        });
+        ring->Add(&w.read, IOSQE_FIXED_FILE | kChain, [&](io_uring_sqe* s) {
+          io_uring_prep_read(s, static_cast<int>(slot), w.old.data(), static_cast<unsigned>(w.old.size()), 0);
+        });
+        ring->Add(&w.closed, 0, [&](io_uring_sqe* s) { io_uring_prep_close_direct(s, slot); });
+      }
+      ring->Run();
+      for (size_t i = 0; i < files.size(); ++i) {
+        Work& w = work[i];
+        NewContents& f = files[i];
+        if (!w.on_ring || w.absent) continue;
+        if (w.opened == -EPERM && noatime) {
+          g_noatime.store(false, std::memory_order_relaxed);
+          w.on_ring = false;
+          w.plain = true;
+          continue;
+        }
+        if (w.opened == -ECANCELED) {  // the ring gave up
+          w.on_ring = false;
+          w.plain = true;
+          continue;
+        }
+        if (w.opened >= 0 && w.read >= 0 && static_cast<size_t>(w.read) == f.size &&
+            (f.size == 0 || std::memcmp(w.old.data(), f.bytes, f.size) == 0)) {
+          f.unchanged = true;
+          w.on_ring = false;
+        }
+        // Unreadable or different: a new file takes its place.
+        std::vector<uint8_t>().swap(w.old);
+      }
+      // The replacements: each scratch open -> write -> close, and a look at
+      // an existing target's type and permissions beside it.
+      for (size_t i = 0; i < files.size(); ++i) {
+        Work& w = work[i];
+        NewContents& f = files[i];
+        if (!w.on_ring) continue;
+        if (!DirectoryWritable(ParentOf(w.path))) {
+          f.error = Note(f.name, kAccessDenied, "acceso denegado");
+          w.on_ring = false;
+          continue;
+        }
+        w.scratch = w.path + ".~new";
+        if (!TakeScratch(w.scratch)) {  // held by an earlier output of the run
+          w.scratch.clear();
+          w.on_ring = false;
+          w.plain = true;
+          continue;
+        }
+        ring->Reserve(4, 1);
+        const unsigned slot = ring->TakeSlot();
+        if (!w.absent) {
+          ring->Add(&w.looked, 0, [&](io_uring_sqe* s) {
+            io_uring_prep_statx(s, AT_FDCWD, w.path.c_str(), 0, STATX_TYPE | STATX_MODE, &w.stx);
+          });
+        }
+        ring->Add(&w.made, kChain, [&](io_uring_sqe* s) {
+          io_uring_prep_openat_direct(s, AT_FDCWD, w.scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0666,
+                                      slot);
+        });
+        ring->Add(&w.wrote, IOSQE_FIXED_FILE | kChain, [&](io_uring_sqe* s) {
+          io_uring_prep_write(s, static_cast<int>(slot), f.bytes, static_cast<unsigned>(f.size), 0);
+        });
+        ring->Add(&w.shut, 0, [&](io_uring_sqe* s) { io_uring_prep_close_direct(s, slot); });
+      }
+      ring->Run();
+      for (size_t i = 0; i < files.size(); ++i) {
+        Work& w = work[i];
+        NewContents& f = files[i];
+        if (!w.on_ring) continue;
+        auto drop = [&](bool made) {
+          if (made) unlink(w.scratch.c_str());
+          ForgetScratch(w.scratch);
+        };
+        if (w.made < 0) {
+          drop(false);
+          if (w.made == -EEXIST || w.made == -ECANCELED) {
+            // A killed run's leftover (the plain create finds another name)
+            // or a ring that gave up.
+            w.plain = true;
+          } else {
+            f.error = NoteErrno(f.name, FromErrno(-w.made, kAccessDenied), -w.made);
+          }
+          continue;
+        }
+        int mode = -1;
+        if (!w.absent && w.looked == 0) {
+          const struct statx& st = w.stx;
+          if (!S_ISREG(st.stx_mode) || (st.stx_mode & S_IWUSR) == 0) {
+            drop(true);
+            f.error = Note(f.name, kAccessDenied, "acceso denegado");
+            continue;
+          }
+          mode = st.stx_mode & 07777;
+          if (mode == NewFileMode()) mode = -1;
+        }
+        if (w.wrote < 0 || w.shut < 0) {
+          drop(true);
+          f.error = NoteErrno(f.name, kDiskWriteError, w.wrote < 0 ? -w.wrote : -w.shut);
+          continue;
+        }
+        if (static_cast<size_t>(w.wrote) != f.size) {
+          // A short write: the plain calls go on until the disk says why.
+          drop(true);
+          w.plain = true;
+          continue;
+        }
+        // The replacement keeps the old file's permissions.
+        if (mode >= 0) chmod(w.scratch.c_str(), static_cast<mode_t>(mode));
+        auto staged = std::make_unique<StagedFile>();
+        staged->file_.name_ = f.name;
+        staged->target_path_ = w.path;
+        staged->scratch_path_ = w.scratch;
+        f.staged = std::move(staged);
+      }
+    }
+    for (size_t i = 0; i < files.size(); ++i)
+      if (work[i].plain) Plain(files[i]);
+  }
+
+  static void Commit(std::span<StagedFile* const> files, std::span<int> errors) {
+    Ring* ring = Ring::OfThread();
+    std::vector<int> renamed(files.size(), 0);
+    std::vector<bool> on_ring(files.size(), false);
+    for (size_t i = 0; i < files.size(); ++i) {
+      StagedFile* f = files[i];
+      errors[i] = kOk;
+      // Still open (staged without CloseData): the plain commit takes it.
+      if (ring == nullptr || f->scratch_path_.empty() || f->file_.is_open()) continue;
+      on_ring[i] = true;
+      ring->Reserve(1, 0);
+      ring->Add(&renamed[i], 0, [&](io_uring_sqe* s) {
+        io_uring_prep_renameat(s, AT_FDCWD, f->scratch_path_.c_str(), AT_FDCWD, f->target_path_.c_str(), 0);
+      });
+    }
+    if (ring != nullptr) ring->Run();
+    for (size_t i = 0; i < files.size(); ++i) {
+      StagedFile* f = files[i];
+      if (!on_ring[i] || renamed[i] == -ECANCELED) {
+        errors[i] = f->Commit(StagedFile::Sync::kLater);
+        continue;
+      }
+      if (renamed[i] < 0) {
+        errors[i] = f->file_.Failed(kDiskWriteError, -renamed[i]);
+        f->Abandon();
+        continue;
+      }
+      ForgetScratch(f->scratch_path_);
+      f->scratch_path_.clear();
+      NoteAdded(f->target_path_, false, true);
+    }
+  }
+};
+
+int OpenAndRead(std::string_view name, void* buf, size_t n, size_t* got, int* read_error, File* rest) {
+  *got = 0;
+  *read_error = kOk;
+  rest->Close();
+  Ring* ring = n > 0 && n < kRingTransferMax ? Ring::OfThread() : nullptr;
+  std::string path;
+  bool absent = false, regular = false;
+  if (ring != nullptr) {
+    int err = ResolveListed(name, true, &path, &absent, &regular);
+    if (err != kOk) return Note(name, err, CauseOf(0, err));
+  }
+  // A name the listing does not know as a regular file takes the plain
+  // open, which refuses a FIFO or a device without waiting on it.
+  const bool noatime = g_noatime.load(std::memory_order_relaxed);
+  if (ring != nullptr && regular) {
+    int opened = 0, read = 0, closed = 0;
+    ring->Reserve(3, 1);
+    const unsigned slot = ring->TakeSlot();
+    ring->Add(&opened, kChain, [&](io_uring_sqe* s) {
+      io_uring_prep_openat_direct(s, AT_FDCWD, path.c_str(), O_RDONLY | O_NOCTTY | (noatime ? O_NOATIME : 0), 0,
+                                  slot);
+    });
+    ring->Add(&read, IOSQE_FIXED_FILE | kChain,
+              [&](io_uring_sqe* s) { io_uring_prep_read(s, static_cast<int>(slot), buf, static_cast<unsigned>(n), 0); });
+    ring->Add(&closed, 0, [&](io_uring_sqe* s) { io_uring_prep_close_direct(s, slot); });
+    ring->Run();
+    if (opened == -EPERM && noatime) g_noatime.store(false, std::memory_order_relaxed);
+    if (opened >= 0) {
+      if (read < 0) {
+        *read_error = NoteErrno(name, kDiskReadError, -read);
+        return kOk;
+      }
+      *got = static_cast<size_t>(read);
+      if (*got < n) return kOk;
+      // Larger than the first read: the rest through a handle.
+      int err = Open(name, Access::kRead, rest);
+      if (err == kOk) err = rest->Seek(static_cast<int64_t>(n));
+      if (err != kOk) {
+        rest->Close();
+        *read_error = kDiskReadError;
+      }
+      return kOk;
+    }
+    if (opened != -ECANCELED && !(opened == -EPERM && noatime)) return OpenFailure(name, -opened);
+  }
+  int err = Open(name, Access::kRead, rest);
+  if (err != kOk) return err;
+  err = rest->Read(buf, n, got);
+  if (err != kOk) {
+    rest->Close();
+    *read_error = err;
+    return kOk;
+  }
+  if (*got < n) rest->Close();
+  return kOk;
+}
+
+void StageChanged(std::span<NewContents> files) { Batch::Stage(files); }
+
+void CommitAll(std::span<StagedFile* const> files, std::span<int> errors) { Batch::Commit(files, errors); }
+
+void UseIoRing(bool on) { Ring::Allow(on); }
+
+bool IoRingInUse() { return Ring::OfThread() != nullptr; }
+
+uint64_t IoRingSubmissions() { return Ring::Submissions(); }
 
 int FlushDisk() {
   int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -12,14 +12,16 @@ std::string CanonicalComponent(std::string_view component, bool allow_wildcards)
 // could not see it (long names, characters outside CP850 or refused by DOS).
 std::string DosFormOfLinuxName(std::string_view linux_name);
 // Resolve, and whether the run's listing cache already knows that the last
-// component does not exist (no look at the disk needed to be sure).
-int ResolveListed(std::string_view name, bool must_exist, std::string* linux_path, bool* absent);
+// component does not exist (no look at the disk needed to be sure), or that
+// it is a regular file (*regular; false when the cache does not know).
+int ResolveListed(std::string_view name, bool must_exist, std::string* linux_path, bool* absent,
+                  bool* regular = nullptr);
 int FindInDirectory(const std::string& dir, const std::string& canonical, std::string* found);
 std::string JoinPath(const std::string& dir, const std::string& name);
 bool MatchesPattern(const std::string& canonical_name, const std::string& pattern);
 
 // The run's own changes to a directory it holds in the listing cache.
-void NoteAdded(const std::string& linux_path, bool is_dir);
+void NoteAdded(const std::string& linux_path, bool is_dir, bool regular = false);
 void NoteRemoved(const std::string& linux_path);
 // The working directory changed: relative listings no longer apply.
 void ForgetListings();

@@ -94,8 +94,11 @@ namespace {
 
 // A directory as one run of a program saw it: every Linux name, and the
 // Linux name each DOS name resolves to.
+constexpr uint8_t kEntryDir = 1;
+constexpr uint8_t kEntryRegular = 2;  // a regular file, or a link to one
+
 struct Listing {
-  std::unordered_map<std::string, bool> is_dir;  // by Linux name
+  std::unordered_map<std::string, uint8_t> kind;  // kEntry* bits, by Linux name
   std::unordered_map<std::string, std::string> dos;
   int writable = -1;  // unknown until asked
 };
@@ -113,15 +116,17 @@ ListingCache& Cache() {
   return cache;
 }
 
-bool EntryIsDir(const std::string& dir, const dirent* e) {
-  if (e->d_type == DT_DIR) return true;
-  if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) return false;
+uint8_t EntryKind(const std::string& dir, const dirent* e) {
+  if (e->d_type == DT_DIR) return kEntryDir;
+  if (e->d_type == DT_REG) return kEntryRegular;
+  if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) return 0;
   struct stat st {};
-  return stat(JoinPath(dir, e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (stat(JoinPath(dir, e->d_name).c_str(), &st) != 0) return 0;
+  return S_ISDIR(st.st_mode) ? kEntryDir : S_ISREG(st.st_mode) ? kEntryRegular : 0;
 }
 
-void AddToListing(Listing* l, const std::string& dir, const std::string& name, bool is_dir) {
-  l->is_dir[name] = is_dir;
+void AddToListing(Listing* l, const std::string& dir, const std::string& name, uint8_t kind) {
+  l->kind[name] = kind;
   std::string canon = DosFormOfLinuxName(name);
   if (canon.empty()) return;
   // Two Linux names may fold to one DOS name; the smallest wins, so every
@@ -145,7 +150,7 @@ Listing* ListingOf(const std::string& dir, int* err) {
   Listing l;
   while (dirent* e = readdir(d)) {
     if (e->d_name[0] == '.') continue;
-    AddToListing(&l, dir, e->d_name, EntryIsDir(dir, e));
+    AddToListing(&l, dir, e->d_name, EntryKind(dir, e));
   }
   closedir(d);
   return &cache.dirs.emplace(dir, std::move(l)).first->second;
@@ -175,14 +180,15 @@ void ForgetListings() {
   Cache().dirs.clear();
 }
 
-void NoteAdded(const std::string& path, bool is_dir) {
+void NoteAdded(const std::string& path, bool is_dir, bool regular) {
   ListingCache& cache = Cache();
   if (!cache.on) return;
   std::lock_guard hold(cache.lock);
   std::string dir, name;
   SplitLinuxPath(path, &dir, &name);
   auto hit = cache.dirs.find(dir);
-  if (hit != cache.dirs.end() && !name.empty() && name[0] != '.') AddToListing(&hit->second, dir, name, is_dir);
+  if (hit != cache.dirs.end() && !name.empty() && name[0] != '.') 
+    AddToListing(&hit->second, dir, name, is_dir ? kEntryDir : regular ? kEntryRegular : 0);
 }
 
 void NoteRemoved(const std::string& path) {
@@ -194,13 +200,13 @@ void NoteRemoved(const std::string& path) {
   auto hit = cache.dirs.find(dir);
   if (hit == cache.dirs.end()) return;
   Listing& l = hit->second;
-  if (l.is_dir.erase(name) == 0) return;
+  if (l.kind.erase(name) == 0) return;
   std::string canon = DosFormOfLinuxName(name);
   auto d = l.dos.find(canon);
   if (d == l.dos.end() || d->second != name) return;
   // Another Linux name may fold to the same DOS name and take its place.
   std::string next;
-  for (const auto& [other, is_dir] : l.is_dir)
+  for (const auto& [other, kind] : l.kind)
     if (DosFormOfLinuxName(other) == canon && (next.empty() || other < next)) next = other;
   if (next.empty()) l.dos.erase(d);
   else d->second = next;
@@ -262,8 +268,9 @@ int Resolve(std::string_view name, bool must_exist, std::string* linux_path) {
   return ResolveListed(name, must_exist, linux_path, &absent);
 }
 
-int ResolveListed(std::string_view name, bool must_exist, std::string* linux_path, bool* absent) {
+int ResolveListed(std::string_view name, bool must_exist, std::string* linux_path, bool* absent, bool* regular) {
   *absent = false;
+  if (regular != nullptr) *regular = false;
   bool absolute = false;
   std::vector<std::string> parts = SplitPath(name, &absolute);
   if (parts.empty()) return must_exist ? kFileNotFound : kPathNotFound;
@@ -278,9 +285,9 @@ int ResolveListed(std::string_view name, bool must_exist, std::string* linux_pat
       Listing* l = ListingOf(dir, &list_err);
       if (l == nullptr) return list_err == kAccessDenied && last && !must_exist ? kAccessDenied : kPathNotFound;
       std::string exact = cp850::ToUtf8(parts[i]);
-      auto e = l->is_dir.find(exact);
+      auto e = l->kind.find(exact);
       std::string entry;
-      if (e != l->is_dir.end()) {
+      if (e != l->kind.end()) {
         entry = exact;
       } else {
         std::string canon = CanonicalComponent(parts[i], false);
@@ -294,9 +301,10 @@ int ResolveListed(std::string_view name, bool must_exist, std::string* linux_pat
           return kOk;
         }
         entry = d->second;
-        e = l->is_dir.find(entry);
+        e = l->kind.find(entry);
       }
-      if (!last && !e->second) return kPathNotFound;
+      if (!last && (e->second & kEntryDir) == 0) return kPathNotFound;
+      if (last && regular != nullptr) *regular = (e->second & kEntryRegular) != 0;
       dir = JoinPath(dir, entry);
       continue;
     }

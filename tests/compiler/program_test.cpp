@@ -1,6 +1,8 @@
 // The `vxk` program itself, as the environment starts it: real command table
 // and compile stages; exit code 0 unless it cannot write, outputs left
-// alone when their bytes do not change, replaced whole when they do.
+// alone when their bytes do not change, replaced whole when they do. Every
+// test runs twice: the file work batched on an io_uring, and through the
+// plain system calls (VXKIT_IO_URING=0), which must give the same files.
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -21,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ProgramTest : public TempDirTest {
+class ProgramTest : public TempDirTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
@@ -38,7 +40,8 @@ class ProgramTest : public TempDirTest {
     // Through a pipe, so a limit on file sizes does not cut what it says.
     // Beside the project, which may be write-protected.
     const std::string out_file = dir_ + ".out", code_file = dir_ + ".rc";
-    std::string cmd = "{ sh -c \"" + limits + " exec timeout 20 '" + std::string(KIT_BIN_DIR) + "/vxk' " +
+    const std::string way = GetParam() ? "" : "VXKIT_IO_URING=0 ";
+    std::string cmd = "{ sh -c \"" + limits + " " + way + "exec timeout 20 '" + std::string(KIT_BIN_DIR) + "/vxk' " +
                       words + "\"; echo $? > " + code_file + "; } 2>&1 | cat > " + out_file;
     int status = std::system(cmd.c_str());
     if (out != nullptr) *out = ReadRaw(out_file);
@@ -50,7 +53,7 @@ class ProgramTest : public TempDirTest {
   }
 };
 
-TEST_F(ProgramTest, ThreeProcessesWithAnErrorInTheSecond) {
+TEST_P(ProgramTest, ThreeProcessesWithAnErrorInTheSecond) {
   WriteRaw("VXK.TMP", "1.VXR\r\n2.VXR\r\n3.VXR\r\n");
   WriteRaw("1.VXR", "-coger llave\r\n  write {Hola}\r\n  notdone\r\n\r\n");
   WriteRaw("2.VXR", "-mirar *\r\n  notdone\r\n-saltar *\r\n  done\r\n\r\n");
@@ -69,7 +72,7 @@ TEST_F(ProgramTest, ThreeProcessesWithAnErrorInTheSecond) {
   EXPECT_EQ(rec.substr(94), std::string("\x03\0\0\0", 4));
 }
 
-TEST_F(ProgramTest, RefusalAndEmptyRunsEndWithCodeZero) {
+TEST_P(ProgramTest, RefusalAndEmptyRunsEndWithCodeZero) {
   std::string out;
   EXPECT_EQ(Vxk("1 qtw", &out), 0);
   EXPECT_EQ(out.substr(0, 21), "VX Compiler Pro, por ");
@@ -103,7 +106,7 @@ std::vector<std::string> Listing() {
 
 const char* const kOutputs[] = {"ADV/1.XMP", "ADV/1.IDX", "ADV/1.PAK", "1.PN", "M.MCP"};
 
-TEST_F(ProgramTest, SecondCompileLeavesUnchangedOutputsUntouched) {
+TEST_P(ProgramTest, SecondCompileLeavesUnchangedOutputsUntouched) {
   WriteRaw("VXK.TMP", "M.MAC\r\n1.VXR\r\n");
   WriteRaw("M.MAC", "let 1 @1\r\n");
   WriteRaw("1.VXR", "\\cocina\r\n-coger llave\r\n  macro m 3\r\n  write {Hola}\r\n  done\r\n\r\n");
@@ -146,7 +149,7 @@ TEST_F(ProgramTest, SecondCompileLeavesUnchangedOutputsUntouched) {
 // What a power cut may leave of an output whose data had not reached the
 // disk: an empty or short file, or a file with other bytes under the name.
 // The next compile of its source writes it again; the others stay.
-TEST_F(ProgramTest, DamagedOutputIsRewrittenByTheNextCompile) {
+TEST_P(ProgramTest, DamagedOutputIsRewrittenByTheNextCompile) {
   WriteRaw("VXK.TMP", "M.MAC\r\n1.VXR\r\n");
   WriteRaw("M.MAC", "let 1 @1\r\nlet 2 @3\r\n");
   WriteRaw("1.VXR", "\\cocina\r\n-coger llave\r\n  macro m 3\r\n  write {Hola, mundo}\r\n  done\r\n\r\n");
@@ -185,7 +188,7 @@ TEST_F(ProgramTest, DamagedOutputIsRewrittenByTheNextCompile) {
 
 // A process whose texts cannot all be written: its outputs stay as they
 // were, the one before it is compiled, and the run says so.
-TEST_F(ProgramTest, FullDiskLeavesTheSourcesOutputsOld) {
+TEST_P(ProgramTest, FullDiskLeavesTheSourcesOutputsOld) {
   WriteRaw("VXK.TMP", "1.VXR\r\n2.VXR\r\n");
   WriteRaw("1.VXR", "-coger llave\r\n  write {Hola}\r\n  done\r\n\r\n");
   std::string big = "\\grande\r\n-coger llave\r\n";
@@ -216,7 +219,7 @@ TEST_F(ProgramTest, FullDiskLeavesTheSourcesOutputsOld) {
   for (const auto& [f, b] : old) EXPECT_EQ(ReadRaw(f), b) << f;
 }
 
-TEST_F(ProgramTest, ReadOnlyProjectIsNeverASuccess) {
+TEST_P(ProgramTest, ReadOnlyProjectIsNeverASuccess) {
   WriteRaw("VXK.TMP", "1.VXR\r\n");
   WriteRaw("1.VXR", "-coger llave\r\n  write {Hola}\r\n  done\r\n\r\n");
   WriteRaw("ADV/1.XMP", "viejo");
@@ -247,7 +250,7 @@ TEST_F(ProgramTest, ReadOnlyProjectIsNeverASuccess) {
 
 // Inputs that never end or are far larger than any table: refused with a
 // record, never loaded, never waited on.
-TEST_F(ProgramTest, InputsThatAreNoFilesAreRefused) {
+TEST_P(ProgramTest, InputsThatAreNoFilesAreRefused) {
   struct Case {
     const char* name;
     const char* path;   // replaced by the odd input
@@ -284,5 +287,8 @@ TEST_F(ProgramTest, InputsThatAreNoFilesAreRefused) {
     TearDown();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, ProgramTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "IoRing" : "PlainCalls"; });
 
 }  // namespace

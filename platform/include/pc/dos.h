@@ -3,6 +3,8 @@
 // program would have seen (0 when it worked), never with an exception.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +71,7 @@ class File {
   friend int Open(std::string_view, Access, File*);
   friend int Create(std::string_view, File*);
   friend class StagedFile;
+  friend struct Batch;
   int Failed(int code, int os_error) const;
   std::string name_;  // as the program named it, for the run-time error report
   int fd_ = -1;
@@ -131,11 +134,51 @@ class StagedFile {
   void Abandon();
 
  private:
+  friend struct Batch;
   File file_;
   std::string target_path_;
   std::string scratch_path_;
   int mode_ = -1;  // the old file's permissions, kept by the replacement
 };
+
+// ---- Many files in few system calls ----
+// Where the kernel offers an io_uring, an open, its read or write and its
+// close go in as one chain and a batch of files as one submission; else
+// (no io_uring, a seccomp filter, io_uring_disabled, VXKIT_IO_URING=0) the
+// plain calls give the same results and errors.
+
+// Opens name for reading (only a regular file, as Open) and reads its first
+// n bytes. *got < n: that was the whole file, and *rest is closed; *got ==
+// n: *rest is left open at byte n for the remainder. Answers the open's DOS
+// error; a read that failed after the open worked is *read_error.
+int OpenAndRead(std::string_view name, void* buf, size_t n, size_t* got, int* read_error, File* rest);
+
+// The new bytes of one file for StageChanged, and its answer.
+struct NewContents {
+  std::string name;  // DOS name
+  const uint8_t* bytes = nullptr;  // `size` bytes, alive until StageChanged returns
+  size_t size = 0;
+  // The file held exactly these bytes: it is left untouched.
+  bool unchanged = false;
+  // kOk, or the DOS error of the replacement: of its create (as
+  // StagedFile::Create's), or kDiskWriteError when its bytes did not go in.
+  int error = kOk;
+  // Otherwise the replacement, written and closed, for Commit or CommitAll.
+  std::unique_ptr<StagedFile> staged;
+};
+// Compares each file with its new bytes (an old file counts as equal only
+// with the same length and every byte) and stages a replacement for each
+// that differs or does not exist yet.
+void StageChanged(std::span<NewContents> files);
+// StagedFile::Commit(kLater) of every file, the renames in one batch;
+// errors[i] is files[i]'s answer.
+void CommitAll(std::span<StagedFile* const> files, std::span<int> errors);
+// Tests: false sends every batch through the plain calls.
+void UseIoRing(bool on);
+// Whether this thread's batches go through an io_uring, and how many
+// submissions its ring has made.
+bool IoRingInUse();
+uint64_t IoRingSubmissions();
 
 // Tests watch the syncs of staged files: the descriptor, and whether it is
 // the directory's (after the rename) or the data's (before it).

@@ -1,0 +1,203 @@
+// Files in few system calls: the same answers through the io_uring and
+// through the plain calls, bytes and inodes checked on disk.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pc/dos.h"
+#include "test_dir.h"
+
+namespace fs = std::filesystem;
+using namespace pc::dos;
+
+namespace {
+
+class IoBatchTest : public TempDirTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    UseIoRing(GetParam());
+    if (GetParam() && !IoRingInUse()) GTEST_SKIP() << "the kernel gives this process no io_uring";
+    ASSERT_EQ(IoRingInUse(), GetParam());
+    // The compiler's runs: the listing tells regular files from the rest.
+    CacheDirectoryListings(true);
+  }
+  void TearDown() override {
+    CacheDirectoryListings(false);
+    UseIoRing(true);
+    TempDirTest::TearDown();
+  }
+  static struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st;
+  }
+};
+
+TEST_P(IoBatchTest, OutputsAreComparedAndReplacedInOneBatch) {
+  fs::create_directory("adv");
+  fs::create_directory("dir.dat");
+  ASSERT_EQ(mkfifo("fifo.dat", 0644), 0);
+  struct Case {
+    const char* name;    // DOS name given
+    const char* linux;   // file on disk
+    const char* old;     // its bytes; nullptr: absent
+    std::string bytes;   // new bytes
+    mode_t mode;         // of the old file
+    bool unchanged;
+    int error;
+  } cases[] = {
+      {"NEW.DAT", "NEW.DAT", nullptr, "abc", 0, false, kOk},
+      {"SAME.DAT", "SAME.DAT", "abc", "abc", 0644, true, kOk},
+      {"ADV\\SAME2.DAT", "adv/same2.dat", "abcdef", "abcdef", 0644, true, kOk},
+      {"LONGER.DAT", "LONGER.DAT", "abcd", "abc", 0644, false, kOk},
+      {"SHORTER.DAT", "SHORTER.DAT", "ab", "abc", 0644, false, kOk},
+      {"OTHER.DAT", "OTHER.DAT", "abd", "abc", 0644, false, kOk},
+      {"EMPTIED.DAT", "EMPTIED.DAT", "x", "", 0644, false, kOk},
+      {"EMPTY.DAT", "EMPTY.DAT", "", "", 0644, true, kOk},
+      {"MIX.DAT", "mix.dat", "old", "new", 0644, false, kOk},
+      {"PRIVATE.DAT", "PRIVATE.DAT", "a", "b", 0600, false, kOk},
+      {"RO.DAT", "RO.DAT", "abc", "xyz", 0444, false, kAccessDenied},
+      {"ROSAME.DAT", "ROSAME.DAT", "abc", "abc", 0444, true, kOk},
+      {"NODIR\\X.DAT", "NODIR/X.DAT", nullptr, "abc", 0, false, kPathNotFound},
+      {"FIFO.DAT", "fifo.dat", nullptr, "abc", 0, false, kAccessDenied},
+      {"DIR.DAT", "dir.dat", nullptr, "abc", 0, false, kAccessDenied},
+  };
+  std::vector<ino_t> inodes;
+  std::vector<struct timespec> times;
+  for (const Case& c : cases) {
+    if (c.old != nullptr) {
+      WriteRaw(c.linux, c.old);
+      fs::permissions(c.linux, static_cast<fs::perms>(c.mode));
+    }
+    struct stat st {};
+    stat(c.linux, &st);
+    inodes.push_back(st.st_ino);
+    times.push_back(st.st_mtim);
+  }
+  std::vector<NewContents> files(std::size(cases));
+  for (size_t i = 0; i < files.size(); ++i) {
+    files[i].name = cases[i].name;
+    files[i].bytes = reinterpret_cast<const uint8_t*>(cases[i].bytes.data());
+    files[i].size = cases[i].bytes.size();
+  }
+  const uint64_t before = IoRingSubmissions();
+  StageChanged(files);
+  std::vector<StagedFile*> staged;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(files[i].unchanged, c.unchanged);
+    EXPECT_EQ(files[i].error, c.error);
+    EXPECT_EQ(files[i].staged != nullptr, !c.unchanged && c.error == kOk);
+    if (files[i].staged) staged.push_back(files[i].staged.get());
+    // Nothing is replaced before the commit.
+    if (c.old != nullptr) EXPECT_EQ(ReadRaw(c.linux), c.old);
+  }
+  std::vector<int> errors(staged.size(), -1);
+  CommitAll(staged, errors);
+  for (int e : errors) EXPECT_EQ(e, kOk);
+  // The compares, the replacements and the renames: a submission each.
+  if (GetParam()) EXPECT_LE(IoRingSubmissions() - before, 3u);
+  else EXPECT_EQ(IoRingSubmissions(), before);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    if (c.error != kOk) {
+      if (c.old != nullptr) EXPECT_EQ(ReadRaw(c.linux), c.old);
+      else if (fs::is_regular_file(c.linux)) ADD_FAILURE() << "made";
+      continue;
+    }
+    EXPECT_EQ(ReadRaw(c.linux), c.bytes);
+    struct stat st = StatOf(c.linux);
+    if (c.unchanged) {
+      EXPECT_EQ(st.st_ino, inodes[i]);
+      EXPECT_EQ(st.st_mtim.tv_sec, times[i].tv_sec);
+      EXPECT_EQ(st.st_mtim.tv_nsec, times[i].tv_nsec);
+    } else if (c.old != nullptr) {
+      EXPECT_NE(st.st_ino, inodes[i]) << "replaced, not written over";
+      EXPECT_EQ(st.st_mode & 0777, c.mode) << "the old file's permissions";
+    }
+  }
+  EXPECT_FALSE(fs::exists("MIX.DAT")) << "the name on disk is kept";
+  for (const auto& e : fs::recursive_directory_iterator("."))
+    EXPECT_EQ(e.path().string().find(".~"), std::string::npos) << e.path();
+}
+
+TEST_P(IoBatchTest, AnOutputHeldByAnEarlierStagingGetsItsOwnScratch) {
+  WriteRaw("TWICE.DAT", "old");
+  std::string first = "one", second = "two";
+  NewContents a, b;
+  a.name = b.name = "TWICE.DAT";
+  a.bytes = reinterpret_cast<const uint8_t*>(first.data());
+  a.size = first.size();
+  b.bytes = reinterpret_cast<const uint8_t*>(second.data());
+  b.size = second.size();
+  StageChanged(std::span(&a, 1));
+  StageChanged(std::span(&b, 1));
+  ASSERT_TRUE(a.staged && b.staged);
+  a.staged.reset();  // superseded: its scratch goes
+  StagedFile* files[] = {b.staged.get()};
+  int errors[1] = {-1};
+  CommitAll(files, errors);
+  EXPECT_EQ(errors[0], kOk);
+  EXPECT_EQ(ReadRaw("TWICE.DAT"), "two");
+  for (const auto& e : fs::directory_iterator(".")) EXPECT_EQ(e.path().string().find(".~"), std::string::npos);
+}
+
+TEST_P(IoBatchTest, AFileIsOpenedAndReadInOneGo) {
+  fs::create_directory("dir.dat");
+  ASSERT_EQ(mkfifo("fifo.dat", 0644), 0);
+  fs::create_symlink("/dev/zero", "zero.dat");
+  constexpr size_t n = 8;
+  struct Case {
+    const char* name;
+    const char* linux;
+    const char* bytes;  // nullptr: not a regular file of ours
+    int error;
+  } cases[] = {
+      {"SHORT.DAT", "short.dat", "abcde", kOk},
+      {"EXACT.DAT", "EXACT.DAT", "abcdefgh", kOk},
+      {"LONG.DAT", "LONG.DAT", "abcdefghijklmnopqrst", kOk},
+      {"EMPTY.DAT", "EMPTY.DAT", "", kOk},
+      {"MISSING.DAT", "MISSING.DAT", nullptr, kFileNotFound},
+      {"NODIR\\X.DAT", "NODIR/X.DAT", nullptr, kPathNotFound},
+      {"FIFO.DAT", "fifo.dat", nullptr, kAccessDenied},
+      {"DIR.DAT", "dir.dat", nullptr, kAccessDenied},
+      {"ZERO.DAT", "zero.dat", nullptr, kAccessDenied},
+  };
+  for (const Case& c : cases)
+    if (c.bytes != nullptr) WriteRaw(c.linux, c.bytes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char buf[n + 1] = {};
+    size_t got = 99;
+    int read_error = -1;
+    File rest;
+    const uint64_t before = IoRingSubmissions();
+    EXPECT_EQ(OpenAndRead(c.name, buf, n, &got, &read_error, &rest), c.error);
+    if (c.error != kOk) {
+      EXPECT_FALSE(rest.is_open());
+      continue;
+    }
+    if (GetParam()) EXPECT_EQ(IoRingSubmissions() - before, 1u);
+    EXPECT_EQ(read_error, kOk);
+    const std::string all = c.bytes;
+    ASSERT_EQ(got, std::min(all.size(), n));
+    EXPECT_EQ(std::string(buf, got), all.substr(0, got));
+    EXPECT_EQ(rest.is_open(), all.size() >= n) << "a handle only for what may follow";
+    if (!rest.is_open()) continue;
+    std::string more(64, '\0');
+    size_t more_got = 0;
+    EXPECT_EQ(rest.Read(more.data(), more.size(), &more_got), kOk);
+    EXPECT_EQ(more.substr(0, more_got), all.substr(n));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, IoBatchTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "IoRing" : "PlainCalls"; });
+
+}  // namespace
