@@ -580,7 +580,9 @@ struct Batch {
     bool absent = false, regular = false;
     bool on_ring = false;  // compared and written through the ring
     bool plain = false;    // left to the plain calls
-    std::vector<uint8_t> old;
+    // The old file's bytes, one more than the new ones; not zeroed first,
+    // the read fills what is compared.
+    std::unique_ptr<uint8_t[]> old;
     int opened = 0, read = 0, closed = 0;
     std::string scratch;
     int made = 0, wrote = 0, shut = 0, looked = 0;
@@ -592,10 +594,10 @@ struct Batch {
     bool found = Open(f.name, Access::kRead, &old) == kOk;
     if (found) {
       // One byte more than the new length: a longer old file shows itself.
-      std::vector<uint8_t> bytes(f.size + 1);
+      std::unique_ptr<uint8_t[]> bytes(new uint8_t[f.size + 1]);
       size_t got = 0;
-      if (old.Read(bytes.data(), bytes.size(), &got) == kOk && got == f.size &&
-          (f.size == 0 || std::memcmp(bytes.data(), f.bytes, f.size) == 0)) {
+      if (old.Read(bytes.get(), f.size + 1, &got) == kOk && got == f.size &&
+          (f.size == 0 || std::memcmp(bytes.get(), f.bytes, f.size) == 0)) {
         f.unchanged = true;
         return;
       }
@@ -647,7 +649,7 @@ struct Batch {
       for (Work& w : work) {
         if (!w.on_ring || w.absent) continue;
         const size_t i = static_cast<size_t>(&w - work.data());
-        w.old.resize(files[i].size + 1);
+        w.old.reset(new uint8_t[files[i].size + 1]);
         ring->Reserve(3, 1);
         const unsigned slot = ring->TakeSlot();
         ring->Add(&w.opened, kChain, [&](io_uring_sqe* s) {
@@ -655,7 +657,7 @@ struct Batch {
                                       0, slot);
         });
         ring->Add(&w.read, IOSQE_FIXED_FILE | kChain, [&](io_uring_sqe* s) {
-          io_uring_prep_read(s, static_cast<int>(slot), w.old.data(), static_cast<unsigned>(w.old.size()), 0);
+          io_uring_prep_read(s, static_cast<int>(slot), w.old.get(), static_cast<unsigned>(files[i].size + 1), 0);
         });
         ring->Add(&w.closed, 0, [&](io_uring_sqe* s) { io_uring_prep_close_direct(s, slot); });
       }
@@ -676,12 +678,12 @@ struct Batch {
           continue;
         }
         if (w.opened >= 0 && w.read >= 0 && static_cast<size_t>(w.read) == f.size &&
-            (f.size == 0 || std::memcmp(w.old.data(), f.bytes, f.size) == 0)) {
+            (f.size == 0 || std::memcmp(w.old.get(), f.bytes, f.size) == 0)) {
           f.unchanged = true;
           w.on_ring = false;
         }
         // Unreadable or different: a new file takes its place.
-        std::vector<uint8_t>().swap(w.old);
+        w.old.reset();
       }
       // The replacements: each scratch open -> write -> close, and a look at
       // an existing target's type and permissions beside it.
