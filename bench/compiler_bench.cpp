@@ -6,8 +6,10 @@
 // ratios of the same run; the run's peak memory; with --strace the system
 // calls per compiled file; instructions per source byte counted by
 // callgrind (a figure that does not depend on machine load) when valgrind
-// is installed. Each compile runs twice: with the file work batched on an
-// io_uring, and with the plain system calls (VXKIT_IO_URING=0).
+// is installed. Each compile runs three ways: as the program chooses (the
+// file work batched on an io_uring, the processes compiled on every core),
+// with the plain system calls (VXKIT_IO_URING=0), and on one thread
+// (VXKIT_THREADS=1).
 //
 //   build/bench/bench_compiler [runs] [--no-callgrind] [--keep] [--disk DIR] [--strace]
 #include <stdlib.h>
@@ -27,6 +29,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -142,7 +145,8 @@ struct Run {
   bool ok = false;
 };
 
-Run RunVxk(const std::string& dir, const std::vector<std::string>& args, bool plain = false) {
+// mode: 0 as the program chooses, 1 plain calls, 2 one thread.
+Run RunVxk(const std::string& dir, const std::vector<std::string>& args, int mode = 0) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -150,7 +154,8 @@ Run RunVxk(const std::string& dir, const std::vector<std::string>& args, bool pl
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
-    if (plain) setenv("VXKIT_IO_URING", "0", 1);
+    if (mode == 1) setenv("VXKIT_IO_URING", "0", 1);
+    if (mode == 2) setenv("VXKIT_THREADS", "1", 1);
     int null_fd = open("/dev/null", O_RDWR);
     dup2(null_fd, 0);
     dup2(null_fd, 1);
@@ -189,26 +194,29 @@ void RemoveOutputs(const std::string& dir) {
   }
 }
 
-// One way of doing the file work: through the ring or the plain calls.
+// One way of running the compiler: the file work through the ring or the
+// plain calls, on every core or on one thread.
+constexpr int kModes = 3;
 struct Mode {
   double full = 0, second = 0, full_cpu = 0, second_cpu = 0;
   long rss_kb = 0;
 };
-constexpr const char* kModeNames[2] = {"io_uring", "plain calls"};
+constexpr const char* kModeNames[kModes] = {"io_uring, every core", "plain calls, every core",
+                                            "io_uring, one thread"};
 
 struct Place {
   std::string name;
   std::string dir;
   double cat = 0, wc = 0;
-  Mode mode[2];
+  Mode mode[kModes];
 };
 
 // strace -c of one compile: all calls and the stat-like ones.
 void Strace(const std::string& dir, const std::vector<std::string>& vxk, int sources, int outputs,
-            const char* what, bool plain) {
+            const char* what, int mode) {
   std::vector<std::string> args = {"strace", "-f", "-c", "-o", dir + "/strace.txt"};
   args.insert(args.end(), vxk.begin(), vxk.end());
-  RunVxk(dir, args, plain);
+  RunVxk(dir, args, mode);
   std::ifstream in(dir + "/strace.txt");
   std::string line;
   long total = 0, stats = 0;
@@ -310,11 +318,11 @@ int main(int argc, char** argv) {
       auto best = [&](double* slot, double v) { *slot = i == 0 ? v : std::min(*slot, v); };
       best(&p.cat, ToolMs(p.dir, {"cat"}, sources));
       best(&p.wc, ToolMs(p.dir, {"wc", "-l"}, sources));
-      for (int m = 0; m < 2; ++m) {
+      for (int m = 0; m < kModes; ++m) {
         Mode& mode = p.mode[m];
         RemoveOutputs(p.dir);
-        Run full = RunVxk(p.dir, vxk, m == 1);
-        Run second = RunVxk(p.dir, vxk, m == 1);
+        Run full = RunVxk(p.dir, vxk, m);
+        Run second = RunVxk(p.dir, vxk, m);
         if (!full.ok || !second.ok) {
           std::fprintf(stderr, "the project did not compile: see %s/ERROR.TMP\n", p.dir.c_str());
           return 1;
@@ -332,11 +340,12 @@ int main(int argc, char** argv) {
   getloadavg(load, 3);
   std::printf("project: %d processes of %d lines, %d macros: %.2f MB, %llu lines (%d outputs)\n", kProcesses,
               kLinesPerProcess, kMacros, mb, static_cast<unsigned long long>(lines), outputs);
-  std::printf("best of %d runs each; machine load %.1f\n", runs, load[0]);
+  std::printf("best of %d runs each; machine load %.1f; %u cores\n", runs, load[0],
+              std::thread::hardware_concurrency());
   for (const Place& p : places) {
     std::printf("%s (%s):\n", p.name.c_str(), p.dir.c_str());
     std::printf("  cat %.1f ms, wc -l %.1f ms\n", p.cat, p.wc);
-    for (int m = 0; m < 2; ++m) {
+    for (int m = 0; m < kModes; ++m) {
       const Mode& o = p.mode[m];
       std::printf(" %s:\n", kModeNames[m]);
       std::printf("  full compile   %6.1f ms wall (%5.1f CPU): %6.1f MB/s, %.2fx cat, %.2fx wc -l\n", o.full,
@@ -347,7 +356,7 @@ int main(int argc, char** argv) {
                   static_cast<double>(lines) / (o.full / 1000.0), static_cast<double>(o.rss_kb) / 1024.0);
     }
   }
-  for (int m = 0; m < 2; ++m) {
+  for (int m = 0; m < kModes; ++m) {
     const Mode& mem = places[0].mode[m];
     const Mode& disk = places[1].mode[m];
     std::printf("%s:\n", kModeNames[m]);
@@ -356,32 +365,38 @@ int main(int argc, char** argv) {
     std::printf("  memory: %.1f MB/s   (target >= 200), %.2fx cat   (target <= 4)\n", mb / (mem.full / 1000.0),
                 mem.full / places[0].cat);
   }
+  std::printf("every core / one thread: memory full compile %.2fx, second %.2fx; disk full %.2fx, second %.2fx\n",
+              places[0].mode[0].full / places[0].mode[2].full, places[0].mode[0].second / places[0].mode[2].second,
+              places[1].mode[0].full / places[1].mode[2].full, places[1].mode[0].second / places[1].mode[2].second);
 
   if (strace && system("strace -V > /dev/null 2>&1") == 0) {
     std::printf("system calls on disk (strace -c), %d sources, %d outputs:\n", count, outputs);
     for (int m = 0; m < 2; ++m) {
       std::printf(" %s:\n", kModeNames[m]);
       RemoveOutputs(places[1].dir);
-      Strace(places[1].dir, vxk, count, outputs, "full compile", m == 1);
-      Strace(places[1].dir, vxk, count, outputs, "second compile", m == 1);
+      Strace(places[1].dir, vxk, count, outputs, "full compile", m);
+      Strace(places[1].dir, vxk, count, outputs, "second compile", m);
     }
   }
 
   if (callgrind && system("valgrind --version > /dev/null 2>&1") == 0) {
-    std::vector<std::string> args = {"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"};
-    args.insert(args.end(), vxk.begin(), vxk.end());
-    Run cg = RunVxk(dir, args);
-    std::ifstream in(dir + "/callgrind.txt");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::smatch m;
-    std::string text = ss.str();
-    if (cg.ok && std::regex_search(text, m, std::regex(R"(Collected : ([0-9]+))"))) {
-      double ir = std::stod(m[1]);
-      std::printf("instructions (second compile): %.0f, %.1f per source byte   (target <= 35)\n", ir,
-                  ir / (mb * 1e6));
-    } else {
-      std::printf("instructions: callgrind gave no count\n");
+    // Every thread's instructions count; on one thread for the difference.
+    for (int mode : {0, 2}) {
+      std::vector<std::string> args = {"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"};
+      args.insert(args.end(), vxk.begin(), vxk.end());
+      Run cg = RunVxk(dir, args, mode);
+      std::ifstream in(dir + "/callgrind.txt");
+      std::stringstream ss;
+      ss << in.rdbuf();
+      std::smatch m;
+      std::string text = ss.str();
+      if (cg.ok && std::regex_search(text, m, std::regex(R"(Collected : ([0-9]+))"))) {
+        double ir = std::stod(m[1]);
+        std::printf("instructions (second compile, %s): %.0f, %.2f per source byte   (target <= 35)\n",
+                    kModeNames[mode], ir, ir / (mb * 1e6));
+      } else {
+        std::printf("instructions: callgrind gave no count\n");
+      }
     }
   } else {
     std::printf("instructions: not counted (valgrind missing or --no-callgrind)\n");

@@ -132,6 +132,13 @@ struct Context {
     out.SetRun(&staged);
     texts.SetRun(&staged);
   }
+  // A context compiling beside `run` on another thread: it reads the run's
+  // tables, so it builds no global table of its own.
+  Context(const Context& run, const SharedRun* with) : globals(1), run_tables(&run), shared(with) {
+    out.SetRun(&staged);
+    texts.SetRun(&staged);
+    spellings = &macros;
+  }
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
@@ -160,6 +167,9 @@ struct Context {
   // compiling beside it (shared is set).
   const Context* run_tables = this;
   const SharedRun* shared = nullptr;
+  // With shared set: this thread's own index of the run's kept macros by
+  // the name as spelled, so a call finds them without the lock.
+  MacroCache* spellings = nullptr;
 
   // Stops the run with an error at the current line of the current file.
   [[noreturn]] void Fail(std::string_view message) const;

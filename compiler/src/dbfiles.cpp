@@ -50,10 +50,7 @@ void RunOutputs::Stage(std::string_view name, std::unique_ptr<pc::dos::StagedFil
   Add(name, Kind::kReplace, std::move(staged));
 }
 void RunOutputs::Unchanged(std::string_view name) { Add(name, Kind::kKeep, nullptr); }
-void RunOutputs::Remove(std::string_view name) {
-  if (log_ != nullptr) return log_->Remove(name);
-  Add(name, Kind::kRemove, nullptr);
-}
+void RunOutputs::Remove(std::string_view name) { Add(name, Kind::kRemove, nullptr); }
 
 void RunOutputs::Hold(std::string_view name, std::vector<uint8_t> bytes) {
   Add(name, Kind::kHeld, nullptr);
@@ -104,6 +101,22 @@ void RunOutputs::KeepSource() {
 }
 
 void RunOutputs::DropSource() { current_.clear(); }
+
+RunOutputs::Handed RunOutputs::HandOver() {
+  // Staged here, on the thread that compiled them, so a failure shows there.
+  Flush();
+  Handed outputs = std::move(current_);
+  current_.clear();
+  return outputs;
+}
+
+void RunOutputs::Receive(Handed outputs) {
+  for (Entry& e : outputs) {
+    std::erase_if(current_, [&](const Entry& c) { return c.key == e.key; });
+    e.source = source_;
+    current_.push_back(std::move(e));
+  }
+}
 
 int RunOutputs::OpenStaged(std::string_view name, pc::dos::File* file) const {
   std::string key = pc::dos::CanonicalName(name);
@@ -193,11 +206,6 @@ void OutputFile::Start(std::string_view name, RunOutputs* run) {
   held_.clear();
   streaming_ = false;
   same_ = false;
-  log_ = run != nullptr ? run->log() : nullptr;
-  if (log_ != nullptr) {
-    logged_ = log_->Start(name);
-    return;
-  }
   if (run_ != nullptr) run_->Opened();
 }
 
@@ -243,11 +251,6 @@ void OutputFile::Diverge() {
 
 void OutputFile::Write(const void* bytes, size_t n) {
   if (n == 0) return;
-  if (log_ != nullptr) {
-    log_->Write(logged_, bytes, n);
-    pos_ += n;
-    return;
-  }
   if (!streaming_) {
     if (held_.size() + n <= kHeldOutputBytes) {
       const auto* b = static_cast<const uint8_t*>(bytes);
@@ -285,12 +288,6 @@ void OutputFile::Close(bool finished) {
 
 void OutputFile::Finish() {
   if (!open_) return;
-  if (log_ != nullptr) {
-    log_->Finish(logged_);
-    log_ = nullptr;
-    open_ = false;
-    return;
-  }
   if (!streaming_) {
     if (run_ != nullptr) {
       run_->Hold(name_, std::move(held_));
@@ -332,49 +329,12 @@ void OutputFile::Finish() {
 }
 
 void OutputFile::Discard() {
-  const bool logged = log_ != nullptr;
-  if (logged && open_) log_->Discard(logged_);
-  log_ = nullptr;
   old_.Close();
   staged_.reset();  // the scratch file goes with it
   held_ = {};
   streaming_ = false;
   same_ = false;
-  if (!open_) return;
-  if (logged) open_ = false;  // never counted among the run's open outputs
-  else Close(false);
-}
-
-// ---- outputs compiled on another thread ----
-
-uint32_t OutputLog::Start(std::string_view name) {
-  entries_.push_back(Entry{Op::kStart, files_, std::string(name), {}});
-  return files_++;
-}
-
-void OutputLog::Write(uint32_t file, const void* bytes, size_t n) {
-  const auto* b = static_cast<const uint8_t*>(bytes);
-  entries_.push_back(Entry{Op::kWrite, file, {}, std::vector<uint8_t>(b, b + n)});
-}
-
-bool OutputLog::Replay(RunOutputs* run) const {
-  std::vector<OutputFile> files(files_);
-  try {
-    for (const Entry& e : entries_) {
-      switch (e.op) {
-        case Op::kStart: files[e.file].Start(e.name, run); break;
-        case Op::kWrite: files[e.file].Write(e.bytes.data(), e.bytes.size()); break;
-        case Op::kFinish: files[e.file].Finish(); break;
-        case Op::kDiscard: files[e.file].Discard(); break;
-        case Op::kRemove: run->Remove(e.name); break;
-      }
-    }
-  } catch (const IoError&) {
-    for (OutputFile& f : files) f.Discard();
-    run->DropSource();
-    return false;
-  }
-  return true;
+  if (open_) Close(false);
 }
 
 // ---- output buffer ----

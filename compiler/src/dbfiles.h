@@ -29,41 +29,6 @@ constexpr int64_t kMaxTableFileBytes = 4 << 20;
 // Throws IoError "Fichero demasiado grande: <name>" for a larger file.
 void RefuseOversized(const pc::dos::File& file, std::string_view name);
 
-class RunOutputs;
-
-// What a source's outputs were given, in order, when it was compiled on
-// another thread: each output's start, its bytes in the pieces they came
-// in, its end or its dropping, and the text files a process no longer has.
-// The run's own thread replays it on real outputs, so what reaches the disk
-// (and the comparison with the old files) is what compiling there would do.
-class OutputLog {
- public:
-  enum class Op : uint8_t { kStart, kWrite, kFinish, kDiscard, kRemove };
-  struct Entry {
-    Op op;
-    uint32_t file;              // the output's number in this log
-    std::string name;           // kStart, kRemove
-    std::vector<uint8_t> bytes;  // kWrite
-  };
-
-  uint32_t Start(std::string_view name);
-  void Write(uint32_t file, const void* bytes, size_t n);
-  void Finish(uint32_t file) { entries_.push_back(Entry{Op::kFinish, file, {}, {}}); }
-  void Discard(uint32_t file) { entries_.push_back(Entry{Op::kDiscard, file, {}, {}}); }
-  void Remove(std::string_view name) { entries_.push_back(Entry{Op::kRemove, 0, std::string(name), {}}); }
-  const std::vector<Entry>& entries() const { return entries_; }
-
-  // Makes every call again on outputs of `run`. False when one of them
-  // failed (a write, or reading an old file to compare): then every
-  // output this replay started is dropped, and the caller compiles the
-  // source itself so that the failure is met as it would be there.
-  bool Replay(RunOutputs* run) const;
-
- private:
-  std::vector<Entry> entries_;
-  uint32_t files_ = 0;
-};
-
 // An output's new bytes are held in memory up to this size and compared
 // with the old file in one read when they are complete; a larger output is
 // compared and staged as its bytes come.
@@ -114,10 +79,14 @@ class RunOutputs {
   // output of such a name is handed over again.
   std::map<std::string, const pc::dos::StagedFile*> StagedEndingWith(std::string_view suffix) const;
 
-  // From here on every output handed over is written down in `log` (null:
-  // no longer) instead of touching the disk.
-  void RecordInto(OutputLog* log) { log_ = log; }
-  OutputLog* log() const { return log_; }
+  // A source compiled on another thread into a run of its own: its
+  // outputs, staged there (HandOver throws IoError, writing, when one
+  // cannot be) and taken whole, given to the run that places them as that
+  // run's current source's.
+  struct Entry;
+  using Handed = std::vector<Entry>;
+  Handed HandOver();
+  void Receive(Handed outputs);
 
   // Replaces the old files: the renames and deletes, in one pass at the
   // end of the run. On failure *failed names the first output that could
@@ -129,6 +98,8 @@ class RunOutputs {
 
  private:
   enum class Kind { kReplace, kKeep, kRemove, kHeld };
+
+ public:
   struct Entry {
     std::string key;   // canonical DOS name
     std::string name;  // as the compiler named it
@@ -137,11 +108,12 @@ class RunOutputs {
     std::unique_ptr<pc::dos::StagedFile> staged;
     std::vector<uint8_t> bytes;  // kHeld: the new bytes
   };
+
+ private:
   void Add(std::string_view name, Kind kind, std::unique_ptr<pc::dos::StagedFile> staged);
   std::vector<Entry> current_;          // the source being compiled
   std::map<std::string, Entry> kept_;  // by key: the last kept source's output
   int source_ = 0;
-  OutputLog* log_ = nullptr;
   int open_ = 0;  // outputs started and not yet finished or discarded
 };
 
@@ -176,8 +148,6 @@ class OutputFile {
   uint64_t pos_ = 0;
   std::unique_ptr<pc::dos::StagedFile> staged_;
   std::vector<uint8_t> compare_;
-  OutputLog* log_ = nullptr;  // recording instead of writing
-  uint32_t logged_ = 0;       // this output's number in log_
 };
 
 // Collects a compiled process or macro file: appending n bytes that would

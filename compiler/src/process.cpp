@@ -119,9 +119,11 @@ int OpenCompiledMacro(const Context& ctx, const std::string& name, pc::dos::File
 void CopyMacro(Context& ctx, std::string_view name_argument) {
   const SharedRun* shared = ctx.shared;
   MacroCache& cache = shared != nullptr ? *shared->macros : ctx.macros;
+  const std::vector<uint8_t>* kept = nullptr;
+  if (shared != nullptr) kept = ctx.spellings->Spelled(name_argument);
   std::unique_lock<std::mutex> hold;
-  if (shared != nullptr) hold = std::unique_lock(*shared->macro_lock);
-  const std::vector<uint8_t>* kept = cache.Spelled(name_argument);
+  if (kept == nullptr && shared != nullptr) hold = std::unique_lock(*shared->macro_lock);
+  if (kept == nullptr) kept = cache.Spelled(name_argument);
   // DOS names ignore case; the upper-case form is how the compiler wrote it.
   std::string name;
   if (kept == nullptr) {
@@ -134,7 +136,10 @@ void CopyMacro(Context& ctx, std::string_view name_argument) {
     }
   }
   const size_t total_before = cache.total;
-  if (hold) hold.unlock();
+  if (hold) {
+    if (kept != nullptr) ctx.spellings->Spell(name_argument, kept);
+    hold.unlock();
+  }
   if (kept != nullptr) {
     ctx.out.Append(kept->data(), kept->size());
     ctx.out.AppendU16(kCodeEndMacro);
@@ -147,18 +152,18 @@ void CopyMacro(Context& ctx, std::string_view name_argument) {
     m += name_argument;
     ctx.Fail(m);
   }
-  static thread_local std::vector<uint8_t> block;
-  block.resize(kBlockBytes);
+  // Filled by every read before it is used, so never cleared.
+  static thread_local std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockBytes]);
   std::vector<uint8_t> whole;
   bool keep = true;
   for (;;) {
     size_t got = 0;
-    int err = f.Read(block.data(), block.size(), &got);
+    int err = f.Read(block.get(), kBlockBytes, &got);
     if (err != pc::dos::kOk) ThrowIo(err, name, false);
     if (got == 0) break;
-    ctx.out.Append(block.data(), got);
+    ctx.out.Append(block.get(), got);
     keep = keep && total_before + whole.size() + got <= kMacroCacheBytes;
-    if (keep) whole.insert(whole.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(got));
+    if (keep) whole.insert(whole.end(), block.get(), block.get() + got);
   }
   if (keep) {
     if (shared != nullptr) hold.lock();
@@ -167,6 +172,7 @@ void CopyMacro(Context& ctx, std::string_view name_argument) {
       auto [at, added] = cache.bytes.emplace(name, std::move(whole));
       if (added) cache.total += at->second.size();
       cache.Spell(name_argument, &at->second);
+      if (shared != nullptr) ctx.spellings->Spell(name_argument, &at->second);
     }
   }
   ctx.out.AppendU16(kCodeEndMacro);

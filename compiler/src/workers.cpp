@@ -1,7 +1,7 @@
 #include "workers.h"
 
 #include <algorithm>
-#include <set>
+#include <unordered_set>
 
 #include "pc/dos.h"
 
@@ -27,18 +27,37 @@ unsigned CompileThreads() {
   return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
 }
 
+namespace {
+
+// A name such as the environment lists ("12.VXR", "r.vxr"): one to eight
+// letters, digits or '_', then ".VXR". Its base in upper case, packed in
+// *key, tells it from any other such name.
+bool PlainProcessName(const std::string& name, uint64_t* key) {
+  if (name.size() < 5 || name.size() > 12) return false;
+  const size_t dot = name.size() - 4;
+  uint64_t k = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (i < dot ? !plain : c != ".VXR"[i - dot]) return false;
+    if (i < dot) k = k << 8 | static_cast<uint8_t>(c);
+  }
+  *key = k;
+  return true;
+}
+
+}  // namespace
+
 size_t StretchEnd(const std::vector<std::string>& names, size_t begin, size_t end) {
   // Two listings of one file must not run apart: an empty source is
   // removed when it is applied, and the second listing must miss it.
-  std::set<std::string> seen;
+  std::unordered_set<uint64_t> seen;
+  seen.reserve(end - begin);
+  uint64_t key = 0;
   size_t i = begin;
-  for (; i < end; ++i) {
-    const std::string& name = names[i];
-    if (name.find_first_of("\\/:") != std::string::npos) break;
-    std::string canonical = pc::dos::CanonicalName(name);
-    if (!canonical.ends_with(".VXR") || OutputsFor(name).kind == FileKind::kMacro) break;
-    if (!seen.insert(canonical).second) break;
-  }
+  for (; i < end; ++i)
+    if (!PlainProcessName(names[i], &key) || !seen.insert(key).second) break;
   return i;
 }
 
@@ -51,13 +70,8 @@ Workers::Workers(Context& run, const Stages& stages, const std::vector<std::stri
   shared_.staged_macros = run.staged.StagedEndingWith(".MCP");
   results_.resize(end - begin);
   threads = std::max(2u, std::min<unsigned>(threads, static_cast<unsigned>(end - begin)));
-  for (unsigned t = 0; t < threads; ++t) {
-    auto ctx = std::make_unique<Context>();
-    ctx->run_tables = &run;
-    ctx->shared = &shared_;
-    contexts_.push_back(std::move(ctx));
-  }
-  for (unsigned t = 0; t + 1 < threads; ++t) threads_.emplace_back(&Workers::Work, this, contexts_[t].get());
+  for (unsigned t = 0; t + 1 < threads; ++t) asides_.push_back(std::make_unique<Aside>(run, &shared_));
+  for (auto& aside : asides_) threads_.emplace_back(&Workers::Work, this, aside.get());
 }
 
 Workers::~Workers() {
@@ -69,7 +83,7 @@ Workers::~Workers() {
   for (std::thread& t : threads_) t.join();
 }
 
-void Workers::Work(Context* ctx) {
+void Workers::Work(Aside* aside) {
   for (;;) {
     size_t i = 0;
     {
@@ -78,7 +92,7 @@ void Workers::Work(Context* ctx) {
       if (stop_ || claimed_ >= end_) return;
       i = claimed_++;
     }
-    std::unique_ptr<CompiledSource> done = CompileAside(*ctx, i);
+    std::unique_ptr<CompiledSource> done = CompileAside(*aside, i);
     {
       std::lock_guard hold(lock_);
       results_[i - begin_] = std::move(done);
@@ -87,33 +101,40 @@ void Workers::Work(Context* ctx) {
   }
 }
 
-std::unique_ptr<CompiledSource> Workers::CompileAside(Context& ctx, size_t i) {
+std::unique_ptr<CompiledSource> Workers::CompileAside(Aside& aside, size_t i) {
+  Context& ctx = aside.ctx;
   auto r = std::make_unique<CompiledSource>();
   const uint64_t steps = ctx.progress.steps();
   ctx.file_name = names_[i];
-  ctx.staged.RecordInto(&r->outputs);
-  SourceReader source;
+  ctx.staged.BeginSource();
   try {
     try {
-      r->empty = !CompileSource(ctx, stages_, &source);
+      r->empty = !CompileSource(ctx, stages_, &aside.source);
     } catch (const CompileError& e) {
       r->error = e;
     } catch (const IoError& e) {
-      // Only reading can fail here (the outputs are written down), and a
-      // read failure keeps the outputs as far as they went, as an error does.
+      if (e.writing) throw;
+      // A read failure keeps the outputs as far as they went, as an error does.
       r->error = CompileError{ctx.file_name, e.message, ctx.line()};
     }
     if (r->error) {
       ctx.out.Abandon();
       ctx.texts.Abandon();
     }
+    r->outputs = ctx.staged.HandOver();
+  } catch (const IoError&) {
+    // Written again in list order, where a run on one thread meets it.
+    r->again = true;
   } catch (...) {
     r->failure = std::current_exception();
   }
-  ctx.out.Discard();
-  ctx.texts.Discard();
+  if (r->again || r->failure) {
+    ctx.out.Discard();
+    ctx.texts.Discard();
+    ctx.staged.Clear();
+    r->outputs.clear();
+  }
   ctx.source = nullptr;
-  ctx.staged.RecordInto(nullptr);
   r->steps = ctx.progress.steps() - steps;
   return r;
 }
@@ -135,7 +156,8 @@ std::unique_ptr<CompiledSource> Workers::Take() {
       // Waiting would leave this core idle: compile a later source aside.
       const size_t i = claimed_++;
       hold.unlock();
-      std::unique_ptr<CompiledSource> done = CompileAside(*contexts_.back(), i);
+      if (!run_aside_) run_aside_ = std::make_unique<Aside>(*run_, &shared_);
+      std::unique_ptr<CompiledSource> done = CompileAside(*run_aside_, i);
       hold.lock();
       results_[i - begin_] = std::move(done);
       continue;
@@ -147,13 +169,13 @@ std::unique_ptr<CompiledSource> Workers::Take() {
 bool ApplyCompiled(Context& ctx, CompiledSource& source) {
   HideCursor();
   if (source.failure) std::rethrow_exception(source.failure);
+  if (source.again) return false;
+  ctx.progress.Add(source.steps);
   if (source.empty) {
-    ctx.progress.Add(source.steps);
     pc::dos::Delete(ctx.file_name);
     return true;
   }
-  if (!source.outputs.Replay(&ctx.staged)) return false;
-  ctx.progress.Add(source.steps);
+  ctx.staged.Receive(std::move(source.outputs));
   if (source.error) throw *source.error;
   return true;
 }
@@ -171,15 +193,17 @@ void ListCompiler::Compile(Context& ctx, size_t i, bool first) {
       // run's outputs, sharing the macro cache with the other threads.
       struct Sharing {
         Context& ctx;
-        ~Sharing() { ctx.shared = nullptr; }
+        ~Sharing() {
+          ctx.shared = nullptr;
+          ctx.spellings = nullptr;
+        }
       } sharing{ctx};
       ctx.shared = workers_->shared();
+      ctx.spellings = workers_->spellings();
       CompileOne(ctx, stages_, false, &source_);
       return;
     }
     if (ApplyCompiled(ctx, *compiled)) return;
-    // Its outputs could not be placed: from here on one thread meets what
-    // comes as the run on one thread would.
     workers_.reset();
   }
   CompileOne(ctx, stages_, first, &source_);

@@ -1,7 +1,7 @@
-// Process sources of one run compiled on other threads, each into what it
-// would have done to its outputs; the run's own thread applies them in list
-// order, so the files, the first error and what counts as compiled are those
-// of a run on one thread.
+// Process sources of one run compiled on other threads, each with outputs
+// staged in a run of its own; the run's own thread takes them over in list
+// order, so the files, the first error and what counts as compiled are
+// those of a run on one thread.
 #pragma once
 #include <condition_variable>
 #include <cstddef>
@@ -24,8 +24,9 @@ unsigned CompileThreads();
 
 // One source compiled on another thread.
 struct CompiledSource {
-  OutputLog outputs;                  // its outputs' calls, up to its error
+  RunOutputs::Handed outputs;         // staged or unchanged, as far as it got
   std::optional<CompileError> error;  // its first error
+  bool again = false;                 // an output could not be written: compile it again in order
   std::exception_ptr failure;         // anything else that stopped it
   bool empty = false;                 // no line: the source is to be removed
   uint64_t steps = 0;                 // the spinner's steps
@@ -53,6 +54,8 @@ class Workers {
   // What the run's context shares with the threads while it compiles a
   // source of the stretch itself.
   const SharedRun* shared() const { return &shared_; }
+  // That context's own index of the kept macros while it does.
+  MacroCache* spellings() { return &run_spellings_; }
   // The index Take answers next; the stretch ends at end().
   size_t next() const { return taken_; }
   size_t end() const { return end_; }
@@ -62,8 +65,13 @@ class Workers {
   std::unique_ptr<CompiledSource> Take();
 
  private:
-  void Work(Context* ctx);
-  std::unique_ptr<CompiledSource> CompileAside(Context& ctx, size_t i);
+  struct Aside {
+    Aside(const Context& run, const SharedRun* shared) : ctx(run, shared) {}
+    Context ctx;
+    SourceReader source;
+  };
+  void Work(Aside* aside);
+  std::unique_ptr<CompiledSource> CompileAside(Aside& aside, size_t i);
 
   const Context* run_;
   const Stages stages_;
@@ -71,6 +79,7 @@ class Workers {
   const size_t begin_, end_;
   SharedRun shared_;
   std::mutex macro_lock_;
+  MacroCache run_spellings_;
 
   std::mutex lock_;
   std::condition_variable ready_, room_;
@@ -79,16 +88,18 @@ class Workers {
   size_t taken_;    // the next index handed over
   bool stop_ = false;
 
-  std::vector<std::unique_ptr<Context>> contexts_;  // the last for the run's thread
+  std::vector<std::unique_ptr<Aside>> asides_;  // one a thread
+  std::unique_ptr<Aside> run_aside_;            // the run's thread's, made when it is needed
   std::vector<std::thread> threads_;
 };
 
 // Applies a source compiled aside to ctx (whose file_name names it) as
-// compiling it here would: its outputs replayed, its spinner steps drawn,
+// compiling it here would: its outputs taken over, its spinner steps drawn,
 // an empty source removed; then throws its error, if any, as CompileOne
-// would. False when an output could not be replayed: nothing of the source
-// is kept, and the caller compiles it on this thread, where the failure is
-// met as a run on one thread meets it.
+// would. False when one of its outputs could not be written (a full or
+// protected disk, or room taken by sources compiled ahead): nothing of it
+// was kept, and the caller, once the other threads stopped, compiles it on
+// this thread, where the failure is met as a run on one thread meets it.
 bool ApplyCompiled(Context& ctx, CompiledSource& source);
 
 // Compiles the sources of a list one after another into a run's context,
