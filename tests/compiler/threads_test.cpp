@@ -16,6 +16,7 @@
 #include "compile_fixture.h"
 #include "driver.h"
 #include "pc/dos.h"
+#include "workers.h"
 
 namespace fs = std::filesystem;
 
@@ -337,6 +338,37 @@ TEST_F(ThreadsTest, EmptySourceListedTwiceIsMissedTheSecondTime) {
     if (mode == Mode::kEnvironment) EXPECT_EQ(one.files["record"].substr(0, 6), "\x05" "E.VXR");
     else EXPECT_EQ(one.report, std::vector<std::string>{"E.VXR: No se encuentra el fichero E.VXR"});
   }
+}
+
+TEST(StretchTest, ConsecutiveProcessSourcesEachNamedOnce) {
+  struct Case {
+    std::vector<std::string> names;
+    size_t begin, end;
+  };
+  const Case cases[] = {
+      {{"1.VXR", "2.vxr", "R.VXR", "64.VXR", "ABCDEFGH.VXR", "A_1.VXR"}, 0, 6},
+      {{"M.MAC", "1.VXR", "2.VXR", "N.MAC", "3.VXR"}, 1, 3},  // macros stay in order
+      {{"M.MAC", "1.VXR"}, 0, 0},
+      {{"1.VXR", "2.VXR", "1.vxr", "3.VXR"}, 0, 2},       // the second listing of 1.VXR
+      {{"1.VXR", "2.VXR", "1.vxr", "3.VXR"}, 2, 4},       // a stretch from it on
+      {{"1.VXR", "ABCDEFGHI.VXR"}, 0, 1},                 // cut to 8.3, it could be another's
+      {{"1.VXR", "A B.VXR", "2.VXR"}, 0, 1},
+      {{"1.VXR", "X.VXR.BAK", "2.VXR"}, 0, 1},
+      {{"1.VXR", "..\\2.VXR"}, 0, 1},
+      {{"1.VXR", "ADV\\2.VXR"}, 0, 1},
+      {{"1.VXR", ".VXR"}, 0, 1},
+      {{"1.VXR", "2.VXRX"}, 0, 1},
+      {{"1.VXR", "\x80.VXR"}, 0, 1},
+      {{"1.VXR", "2.VXR"}, 2, 2},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& n : c.names) shown += n + " ";
+    EXPECT_EQ(vxk::StretchEnd(c.names, c.begin, c.names.size()), c.end) << shown << "from " << c.begin;
+  }
+  // The end given bounds it.
+  const std::vector<std::string> names = {"1.VXR", "2.VXR", "3.VXR"};
+  EXPECT_EQ(vxk::StretchEnd(names, 0, 2), 2u);
 }
 
 }  // namespace
