@@ -31,6 +31,7 @@ struct Editor {
   GlifosData data;
   GameFont font;
   std::string set;
+  GameFont saved;  // the set as its file holds it (or as made new)
   int code = kFirstCode;
   Glyph glyph{};
   bool sound = true;
@@ -211,9 +212,19 @@ void MessageBox(Editor& e, std::string_view text) {
   WaitRelease(e);
 }
 
+// Work a close would lose: the set changed since it was read or saved, or a
+// drawing in the grid that is not the stored glyph of its code.
+bool Unsaved(const Editor& e) {
+  const GameFont& a = e.font;
+  const GameFont& b = e.saved;
+  if (a.height != b.height || a.widths != b.widths || a.pixels != b.pixels) return true;
+  return std::memcmp(e.glyph.data(), a.Slot(Slot(e)), e.glyph.size()) != 0;
+}
+
 void Save(Editor& e) {
   // A failed save keeps the font in memory and the old file whole.
   int error = SaveGameFont("ADV\\" + e.set + ".FNT", e.font);
+  if (error == pc::dos::kOk) e.saved = e.font;
   MessageBox(e, error == pc::dos::kOk ? kSavedMessage : kNotSavedMessage);
 }
 
@@ -342,9 +353,18 @@ void EventLoop(Editor& e) {
     // before it is acted on at once.
     if (buttons & kRight) HandleButton(e, kRight);
     if (!e.quit && (buttons & kLeft)) HandleButton(e, kLeft);
-    uint16_t key;
-    if (!e.quit && pc::KeyWaiting(&key)) {
-      pc::ReadKey();
+    uint16_t key = 0;
+    bool got = false;
+    if (!e.quit) {
+      pc::CloseKeyScope close_key;
+      got = pc::KeyWaiting(&key);
+    }
+    if (!got) continue;
+    pc::ReadKey();
+    if (key == pc::kCloseKey) {
+      // Closing the window asks as the exit button does, when work would be lost.
+      e.quit = !Unsaved(e) || Confirm(e);
+    } else {
       WidthKey(e, key & 0xFF);
     }
   }
@@ -382,6 +402,7 @@ int RunGlifos(const std::vector<std::string>& words, const std::string& data_pat
   } else {
     NewSetDialog(e);
   }
+  e.saved = e.font;
   e.code = kFirstCode;
   LoadWorking(e, e.code);
   DrawEditorScreen(e);

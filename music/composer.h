@@ -80,6 +80,8 @@ void SaveExportDialog(Editor& ed, Export kind);
 void InstrumentDialog(Editor& ed);
 // True when the author chose to leave.
 bool ExitDialog(Editor& ed);
+// What leaving to DOS does once decided: the text screen cleared, notes off.
+void LeaveScreen(Editor& ed);
 void PlaySbm(Editor& ed, music::PlayMode mode);
 void PlaySnd(Editor& ed);
 // The melody rendered through the FM chip to a WAV file in the project.

@@ -285,13 +285,17 @@ bool ExitDialog(Editor& ed) {
     CloseDialog(ed);
     return false;
   }
+  LeaveScreen(ed);
+  return true;
+}
+
+void LeaveScreen(Editor& ed) {
   con::TextAttr(0x07);
   con::Window(1, 1, 80, 25);
   con::ClrScr();
   tk::CursorOn();
   if (ed.fm_present)
     for (int c = 1; c <= music::kChannels; ++c) music::FmNoteOff(music::FmForm::kComposer, c);
-  return true;
 }
 
 bool RestoreInstruments(Editor& ed) {

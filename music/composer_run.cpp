@@ -87,7 +87,18 @@ int RunComposer() {
   while (!ed.quit) {
     int x = 0, y = 0, buttons = 0;
     if (ed.mouse) pc::MouseState(&x, &y, &buttons);
-    bool got = tk::PollKey(polled);
+    bool got;
+    {
+      pc::CloseKeyScope close_key;
+      got = tk::PollKey(polled);
+    }
+    if (got && polled.scan << 8 == pc::kCloseKey) {
+      // Closing the window: the exit question when the song has unsaved
+      // changes, else the same way out without it.
+      if (ed.unsaved ? ExitDialog(ed) : (LeaveScreen(ed), true)) ed.quit = true;
+      else Redraw(ed);
+      continue;
+    }
     Key key = got ? static_cast<Key>(polled.scan << 8 | polled.character) : 0;
     if (buttons & 1) {
       bool wait_release = false;

@@ -85,12 +85,17 @@ std::vector<std::string> BannerLines() {
 RunResult KeyLoop(Editor& e) {
   for (;;) {
     DrawScreen(e);
-    uint16_t key = pc::ReadKey();
+    uint16_t key;
+    {
+      pc::CloseKeyScope close_key;
+      key = pc::ReadKey();
+    }
     uint8_t ch = static_cast<uint8_t>(key & 0xFF);
     uint8_t scan = static_cast<uint8_t>(key >> 8);
     RunResult result;
     Leave leave = Leave::kStay;
-    if (ch == kEsc) {
+    if (ch == kEsc || key == pc::kCloseKey) {
+      // Closing the window asks as Esc does, and only about unsaved text.
       leave = EscLeave(e);
     } else if (ch == kCtrlB || ch == kCtrlS) {
       Search(e, false);

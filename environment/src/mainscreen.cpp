@@ -251,11 +251,16 @@ void MainLoop() {
   FirstAboutBox();
   tk::PolledKey key;
   for (;;) {
-    do {
+    for (;;) {
       con::TextAttr(0x70);
       tk::IdleTest();
-    } while (!tk::PollKey(key));
+      pc::CloseKeyScope close_key;
+      if (tk::PollKey(key)) break;
+    }
     tk::ResetIdle();
+    // Closing the window ends the run as Alt-X does: the main screen holds
+    // nothing unsaved (every table and file is written when it is left).
+    if (key.extended && key.scan << 8 == pc::kCloseKey) return;
 
     uint8_t upper = key.character >= 'a' && key.character <= 'z'
                         ? static_cast<uint8_t>(key.character - 32)

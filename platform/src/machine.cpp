@@ -36,7 +36,7 @@ void ResetConsole();
 void ConsoleOut(std::string_view cp850);
 std::string DescribeScreen();
 Frontend* StartTerminalFrontend();
-Frontend* StartWindowFrontend();
+Frontend* StartWindowFrontend(bool whole_run);
 }  // namespace internal
 
 using internal::MachineState;
@@ -72,6 +72,12 @@ uint64_t g_last_poll_ns = 0;  // when the program last came back from a poll
 uint64_t g_last_wait_units = 0;
 uint64_t g_last_input_units = 0;
 bool g_in_service = false;
+// Closing the window: scopes open now, whether this program ever opened one
+// (it answers requests), and a request taken but not yet read as a key.
+int g_close_scopes = 0;
+bool g_close_answerer = false;
+bool g_close_key = false;
+bool g_close_ending = false;
 
 constexpr double kUnitsPerMs = kTicksPerSecond * internal::kUnitsPerTick / 1000.0;
 constexpr int kRetraceHz = 70;
@@ -178,6 +184,7 @@ void Service() {
   if (g_in_service) return;
   g_in_service = true;
   if (g_owner && g_frontend != nullptr) g_frontend->Pump();
+  if (g_state->close_state.load() == internal::kCloseForced && !g_close_ending) internal::EndForClose();
   if (g_feed_hook != nullptr) g_feed_hook();
   g_state->video_seq.fetch_add(1);
   DeliverTimer();
@@ -215,10 +222,71 @@ bool PopKey(bool remove, uint16_t* key) {
   bool any = head != tail;
   if (any) {
     if (key != nullptr) *key = m->keys[head];
-    if (remove) m->key_head.store((head + 1) % internal::kKeySlots);
+    if (remove) {
+      m->key_head.store((head + 1) % internal::kKeySlots);
+      uint32_t before = m->close_keys_before.load();
+      if (before > 0) m->close_keys_before.store(before - 1);
+    }
   }
   m->key_lock.store(0, std::memory_order_release);
   return any;
+}
+
+// At a waiting point that looks for keys: what a close request means for
+// this program. True when a close key is there for it to read.
+bool CloseSeen() {
+  if (g_close_key) return true;
+  MachineState* m = g_state;
+  uint32_t s = m->close_state.load();
+  if (s == internal::kCloseNone || g_close_ending) return false;
+  if (s == internal::kCloseForced) internal::EndForClose();
+  if (s != internal::kClosePending) return false;
+  m->close_stamp_ms.store(internal::MonotonicMs());
+  // A program that reads no close key has nothing to ask: it ends here.
+  if (!g_close_answerer) internal::EndForClose();
+  return g_close_scopes > 0;
+}
+
+// A close request this program acts on at its next key wait.
+bool CloseWakes() {
+  uint32_t s = g_state->close_state.load();
+  return g_close_key || s == internal::kCloseForced ||
+         (s == internal::kClosePending && (!g_close_answerer || g_close_scopes > 0));
+}
+
+// At a key read inside a close key scope, before anything else: an answered
+// request the program came back from without ending is over.
+void CloseBackAtKeys() {
+  MachineState* m = g_state;
+  if (g_close_scopes == 0 || g_close_key || m->close_state.load() != internal::kCloseAnswering) return;
+  uint32_t answering = internal::kCloseAnswering, pid = m->close_pid.load();
+  if (pid == static_cast<uint32_t>(getpid())) {
+    // Back at its command keys: the author chose to stay.
+    m->close_state.compare_exchange_strong(answering, internal::kCloseNone);
+  } else if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+    // Its answerer was killed before it could hand the request on.
+    m->close_stamp_ms.store(internal::MonotonicMs());
+    m->close_state.compare_exchange_strong(answering, internal::kClosePending);
+  }
+}
+
+// Inside a scope, the close key is read before the keys typed after it.
+bool CloseComesFirst() {
+  return g_close_key || (g_close_scopes > 0 && g_state->close_state.load() == internal::kClosePending &&
+                         g_state->close_keys_before.load() == 0);
+}
+
+// With no typed key waiting (keys typed before the close come first):
+// takes a pending request as the close key inside a scope.
+bool CloseKeyReady() {
+  if (!CloseSeen()) return false;
+  if (g_close_key) return true;
+  MachineState* m = g_state;
+  uint32_t expected = internal::kClosePending;
+  if (!m->close_state.compare_exchange_strong(expected, internal::kCloseAnswering)) return false;
+  m->close_pid.store(static_cast<uint32_t>(getpid()));
+  g_close_key = true;
+  return true;
 }
 
 [[noreturn]] void FailNoInput() {
@@ -252,7 +320,7 @@ void IdleWait() {
     }
     // Under a rig in another process: say so, and sleep until it acts. What
     // came in before `seen` was read must be noticed now, not slept through.
-    if (PopKey(false, nullptr) || g_state->mouse_seq.load() != g_mouse_seen_seq) return;
+    if (PopKey(false, nullptr) || g_state->mouse_seq.load() != g_mouse_seen_seq || CloseWakes()) return;
     if (g_timer_handler != nullptr && MonotoneUnits() / internal::kUnitsPerTick > g_handler_ticks) return;
     g_state->idle_event.store(seen);
     g_state->idle_seq.fetch_add(1);
@@ -299,6 +367,7 @@ void InitState(MachineState* m, bool virtual_clock) {
 }
 
 void ResetProcessState() {
+  g_close_key = false;
   g_timer_handler = nullptr;
   g_mouse_handler = nullptr;
   g_mouse_mask = 0;
@@ -330,6 +399,37 @@ void FutexWake(std::atomic<uint32_t>* word) {
 
 void SignalEvent() {
   if (g_state != nullptr) SignalEventOn(g_state);
+}
+
+uint64_t MonotonicMs() { return NowNs(CLOCK_MONOTONIC) / 1000000ull; }
+
+bool RequestClose(MachineState* m, uint64_t now_ms, bool whole_run) {
+  uint32_t expected = kCloseNone;
+  m->close_stamp_ms.store(now_ms);
+  m->close_whole_run.store(whole_run ? 1 : 0);
+  m->close_keys_before.store((m->key_tail.load() + kKeySlots - m->key_head.load()) % kKeySlots);
+  if (!m->close_state.compare_exchange_strong(expected, kClosePending)) return false;
+  SignalEventOn(m);
+  return true;
+}
+
+bool CloseOverdue(const MachineState* m, uint64_t now_ms) {
+  if (m->close_state.load() != kClosePending) return false;
+  uint64_t stamp = m->close_stamp_ms.load();
+  return now_ms > stamp && now_ms - stamp >= kCloseAnswerMs;
+}
+
+void ForceClose(MachineState* m) {
+  m->close_state.store(kCloseForced);
+  SignalEventOn(m);
+}
+
+void EndForClose() {
+  if (!g_close_ending) {
+    g_close_ending = true;
+    dos::RunExitHooks();
+  }
+  std::_Exit(0);
 }
 
 void SignalEventOn(MachineState* m) {
@@ -433,6 +533,17 @@ bool AttachMachine(int fd) {
 
 void DetachMachine() {
   if (g_state == nullptr) return;
+  // A program that ends while it answers a close request hands it on to
+  // the program that started it, which closes in turn.
+  uint32_t request = g_state->close_state.load();
+  bool answered = (request == kCloseAnswering && g_state->close_pid.load() == static_cast<uint32_t>(getpid())) ||
+                  (request == kClosePending && g_close_ending);
+  if (!g_owner && answered) {
+    g_state->close_stamp_ms.store(MonotonicMs());
+    g_state->close_state.store(g_state->close_whole_run.load() != 0 ? kClosePending : kCloseNone);
+    SignalEventOn(g_state);
+  }
+  g_close_key = false;
   std::string transcript;
   transcript.swap(g_transcript);
   SetOutSink(nullptr);
@@ -552,7 +663,7 @@ bool StartMachine(Terminal need) {
     return true;
   }
   if (internal::CreateMachine(false) < 0) return false;
-  internal::Frontend* f = window ? internal::StartWindowFrontend() : nullptr;
+  internal::Frontend* f = window ? internal::StartWindowFrontend(true) : nullptr;
   if (f == nullptr && terminal) f = internal::StartTerminalFrontend();
   if (f == nullptr) {
     internal::DetachMachine();
@@ -679,7 +790,17 @@ uint16_t EquipmentList() { return static_cast<uint16_t>(g_state->equipment.load(
 bool KeyWaiting(uint16_t* key) {
   KeyLook looking;
   Service();
-  if (PopKey(false, key)) {
+  auto close_key = [key] {
+    if (!CloseKeyReady()) return false;
+    if (key != nullptr) *key = kCloseKey;
+    return true;
+  };
+  CloseBackAtKeys();
+  if (!CloseComesFirst() && PopKey(false, key)) {
+    g_empty_polls = 0;
+    return true;
+  }
+  if (close_key()) {
     g_empty_polls = 0;
     return true;
   }
@@ -688,7 +809,7 @@ bool KeyWaiting(uint16_t* key) {
   if (EmptyPollWaits()) {
     IdleWait();
     Service();
-    if (PopKey(false, key)) {
+    if ((!CloseComesFirst() && PopKey(false, key)) || close_key()) {
       g_empty_polls = 0;
       PollReturns();
       return true;
@@ -701,9 +822,15 @@ bool KeyWaiting(uint16_t* key) {
 uint16_t ReadKey() {
   KeyLook looking;
   uint16_t key = 0;
+  CloseBackAtKeys();
   for (;;) {
     Service();
-    if (PopKey(true, &key)) break;
+    if (!CloseComesFirst() && PopKey(true, &key)) break;
+    if (CloseKeyReady()) {
+      g_close_key = false;
+      key = kCloseKey;
+      break;
+    }
     IdleWait();
   }
   g_empty_polls = 0;
@@ -718,6 +845,7 @@ void FlushKeyboard() {
 uint8_t ShiftFlags() {
   KeyLook looking;
   Service();
+  CloseSeen();
   return static_cast<uint8_t>(g_state->shift_flags.load());
 }
 
@@ -779,7 +907,7 @@ void SetTimerHandler(TimerHandler handler) {
 void Idle() {
   KeyLook looking;
   Service();
-  if (PopKey(false, nullptr)) {
+  if (CloseSeen() || PopKey(false, nullptr)) {
     g_empty_polls = 0;
     return;
   }
@@ -832,6 +960,13 @@ bool MousePresent() {
   return true;
 }
 
+CloseKeyScope::CloseKeyScope() {
+  ++g_close_scopes;
+  g_close_answerer = true;
+}
+
+CloseKeyScope::~CloseKeyScope() { --g_close_scopes; }
+
 void MouseShow() { g_state->mouse_shown.store(1); }
 void MouseHide() { g_state->mouse_shown.store(0); }
 
@@ -841,7 +976,7 @@ void MouseState(int* x, int* y, int* buttons) {
   // is still news to the program: it has not read it yet.
   bool moved = g_state->mouse_seq.load() != g_mouse_read_seq;
   Service();
-  if (!moved && !PopKey(false, nullptr)) {
+  if (!moved && !CloseSeen() && !PopKey(false, nullptr)) {
     // Nothing moved: a program reading the mouse in a loop is waiting.
     if (EmptyPollWaits()) {
       IdleWait();

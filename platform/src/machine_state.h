@@ -13,7 +13,7 @@
 namespace pc::internal {
 
 constexpr uint32_t kMachineMagic = 0x4D505856;  // "VXPM"
-constexpr uint32_t kMachineVersion = 2;
+constexpr uint32_t kMachineVersion = 3;
 constexpr int kKeySlots = 16;
 // The environment variable that carries the machine to EXEC'd kit programs:
 // the number of an inherited memory file descriptor.
@@ -90,9 +90,40 @@ struct MachineState {
 
   // ---- the border (overscan) colour: a text colour in mode 3, a DAC index in 13h ----
   std::atomic<uint32_t> border;
+
+  // ---- a close request of the window (its close button, the desktop's Alt-F4) ----
+  std::atomic<uint32_t> close_state;  // kClose* below
+  std::atomic<uint32_t> close_pid;    // the program answering it
+  // When the request came, moved on by every key wait while it is pending
+  // (monotonic milliseconds): a program that is not seen at a key wait for
+  // kCloseAnswerMs never will answer.
+  std::atomic<uint64_t> close_stamp_ms;
+  // 1 when the whole run closes (the window is its display): a program that
+  // ends for the request hands it on to the one that started it. 0 for a
+  // window a terminal opened for mode 13h: only the program in it closes.
+  std::atomic<uint32_t> close_whole_run;
+  // Keys in the BIOS buffer that were typed before the request: they are
+  // read before it, the keys typed after it come after it.
+  std::atomic<uint32_t> close_keys_before;
 };
 
 constexpr uint32_t kGraphicsPending = 0, kGraphicsShown = 1, kGraphicsHidden = 2;
+
+constexpr uint32_t kCloseNone = 0, kClosePending = 1, kCloseAnswering = 2, kCloseForced = 3;
+constexpr uint64_t kCloseAnswerMs = 3000;
+uint64_t MonotonicMs();
+// A close request from a frontend or the rig. False when the program is to
+// end at once instead: a request is already pending or being answered, or
+// the end was forced.
+bool RequestClose(MachineState* m, uint64_t now_ms, bool whole_run);
+// A pending request that no program looked at from a key wait in time.
+bool CloseOverdue(const MachineState* m, uint64_t now_ms);
+// The end nobody answered: every program on the machine ends at its next
+// waiting point, and the caller ends its own process.
+void ForceClose(MachineState* m);
+// Runs the exit hooks and ends the process with status 0, as closing the
+// window did before programs were asked; once, even if a hook waits.
+[[noreturn]] void EndForClose();
 
 MachineState* State();  // null without a machine
 

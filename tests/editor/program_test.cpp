@@ -188,6 +188,50 @@ TEST_F(EditorProgram, LeavingSavesOrNotAsEachKeySays) {
   }
 }
 
+// Closing the window asks as Esc does: at once out when nothing changed,
+// the exit menu otherwise; "close" twice while it asks ends the run with
+// the file as it was.
+TEST_F(EditorProgram, ClosingTheWindowAsksAsEsc) {
+  struct Case {
+    const char* what;
+    std::vector<std::string_view> steps;  // "close" or a key
+    const char* file;
+    bool ended;
+  } cases[] = {
+      {"unchanged", {"close"}, "uno  \nDOS\n", true},
+      {"changed, save", {"x", "close", "Enter"}, "xuno\r\nDOS\r\n", true},
+      {"changed, lose", {"x", "close", "Down", "Enter"}, "uno  \nDOS\n", true},
+      {"changed, cancel", {"x", "close", "Down", "Down", "Enter"}, "uno  \nDOS\n", false},
+      {"changed, cancel, close again, save", {"x", "close", "Esc", "close", "Enter"}, "xuno\r\nDOS\r\n", true},
+      {"changed, closed twice", {"x", "close", "close"}, "uno  \nDOS\n", true},
+  };
+  for (const Case& c : cases) {
+    WriteRaw(dir_ + "/5.VXR", "uno  \nDOS\n");
+    std::filesystem::remove(dir_ + "/EDVXR.OVR");
+    ASSERT_TRUE(Start({"5.VXR", "QTW"}));
+    for (std::string_view k : c.steps) {
+      ASSERT_FALSE(rig().Ended()) << c.what << ", before " << k;
+      if (k == "close") {
+        rig().Close();
+      } else {
+        rig().Key(k);
+      }
+      ASSERT_TRUE(rig().WaitIdle()) << c.what;
+      if (k == "close" && !rig().Ended()) {
+        EXPECT_EQ(rig().Row(11).substr(32, 15), "Grabar cambios ") << c.what << rig().Dump();
+      }
+    }
+    EXPECT_EQ(rig().Ended(), c.ended) << c.what;
+    if (c.ended) {
+      EXPECT_EQ(rig().ExitCode(), 0) << c.what;
+    }
+    EXPECT_EQ(ReadRaw(dir_ + "/5.VXR"), c.file) << c.what;
+    if (!c.ended) {
+      EXPECT_EQ(Shown(4), "xuno                ") << c.what;
+    }
+  }
+}
+
 TEST_F(EditorProgram, ExitMenuCancelledReturnsToTheText) {
   WriteRaw(dir_ + "/5.VXR", "uno\n");
   ASSERT_TRUE(Start({"5.VXR", "QTW"}));

@@ -42,6 +42,47 @@ TEST_F(VxrProgram, FirstRunSaverAndAltX) {
   EXPECT_EQ(rig_.Output(), "");  // nothing to remind of on the first run
 }
 
+// Closing the window ends vxr as Alt-X does; the editor or a saver it runs
+// answers first, and vxr follows.
+TEST_F(VxrProgram, ClosingTheWindowEndsAsAltX) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> steps;  // "close", "saver" or a key
+    const char* source;              // R.VXR afterwards, or null: none
+  } const cases[] = {
+      {"main screen", {"close"}, nullptr},
+      {"a saver on the screen", {"saver", "close"}, nullptr},
+      {"the editor, text saved", {"Alt-R", "x", "close", "Enter"}, "x\r\n"},
+      {"the editor, text lost", {"Alt-R", "x", "close", "Down", "Enter"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir_ + "/R.VXR");
+    std::filesystem::remove(dir_ + "/VXR.CFG");
+    pc::rig::Rig rig;
+    ASSERT_TRUE(rig.Launch("vxr", {}, dir_) && rig.WaitIdle()) << c.what;
+    rig.Key("Enter");
+    ASSERT_TRUE(rig.WaitIdle());
+    for (const std::string& step : c.steps) {
+      ASSERT_FALSE(rig.Ended()) << c.what << ", before " << step << "\n" << rig.Dump();
+      if (step == "close") {
+        rig.Close();
+      } else if (step == "saver") {
+        rig.AdvanceTicks(541);
+      } else {
+        rig.Key(step);
+      }
+      ASSERT_TRUE(rig.WaitIdle()) << c.what;
+    }
+    EXPECT_EQ(rig.ExitCode(), 0) << c.what << "\n" << rig.Dump();
+    EXPECT_EQ(ReadRaw(dir_ + "/VXR.CFG").size(), vxr::kConfigBytes) << c.what;  // as Alt-X leaves it
+    if (c.source != nullptr) {
+      EXPECT_EQ(ReadRaw(dir_ + "/R.VXR"), c.source) << c.what;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(dir_ + "/R.VXR")) << c.what;
+    }
+  }
+}
+
 TEST_F(VxrProgram, MissingCharacterSetEndsWithExitCode2) {
   vxr::Configuration config;
   config.character_set_name.Assign("GOTICO");

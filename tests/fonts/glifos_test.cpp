@@ -387,5 +387,69 @@ TEST(GlifosStart, NoMouseAndNoGraphicsEndWithTheirCodes) {
   }
 }
 
+// Closing the window: glifos asks its exit question only when work would
+// be lost (a set changed since it was saved, or a drawing not stored), and
+// a second close while it asks ends the run with the file as it was.
+class GlifosClose : public Glifos {
+ protected:
+  void Prepare(const std::string& work) {
+    WriteFont("6");
+    Start({"6"});
+    Park();
+    if (work.find("draw") != std::string::npos) Click(201 + 9 * 3 + 4, 119 + 4);
+    if (work.find("store") != std::string::npos) Click(8, 125);
+    if (work.find("save") != std::string::npos) {
+      Click(310, 140);
+      Click(310, 140);  // the box's own click
+    }
+  }
+  bool Asking() { return Px(115, 100) == 7 && Px(110, 100) == 8 && Px(209, 100) == 15; }
+};
+
+TEST_F(GlifosClose, NothingToLoseEndsAtOnce) {
+  Prepare("draw store save");
+  std::string saved = FontFile("6");
+  EXPECT_NE(FirstDifference(saved, Expected()), "same");  // the drawing is in the file
+  rig_.Close();
+  EXPECT_EQ(rig_.ExitCode(), 0);
+  EXPECT_NE(rig_.ScreenText().find("GLIFOS 5.0"), std::string::npos);  // its own way out
+  EXPECT_EQ(FontFile("6"), saved);
+}
+
+TEST_F(GlifosClose, UntouchedSetEndsAtOnce) {
+  Prepare("");
+  rig_.Close();
+  EXPECT_EQ(rig_.ExitCode(), 0);
+  EXPECT_NE(rig_.ScreenText().find("GLIFOS 5.0"), std::string::npos);
+}
+
+TEST_F(GlifosClose, UnstoredDrawingIsAskedAbout) {
+  Prepare("draw");
+  rig_.Close();
+  Idle();
+  EXPECT_TRUE(Asking());
+  Key("n");
+  EXPECT_FALSE(rig_.Ended());
+  EXPECT_FALSE(Asking());
+  rig_.Close();  // a new request: asked again
+  Idle();
+  EXPECT_TRUE(Asking());
+  rig_.Key("s");
+  EXPECT_EQ(rig_.ExitCode(), 0);
+  EXPECT_EQ(FirstDifference(FontFile("6"), Expected()), "same");
+}
+
+TEST_F(GlifosClose, StoredButUnsavedIsAskedAndASecondCloseEnds) {
+  Prepare("draw store");
+  rig_.Close();
+  Idle();
+  EXPECT_TRUE(Asking());
+  EXPECT_FALSE(rig_.Ended());
+  rig_.Close();
+  EXPECT_EQ(rig_.ExitCode(), 0);
+  EXPECT_EQ(rig_.ScreenText().find("GLIFOS 5.0"), std::string::npos);  // not its own way out
+  EXPECT_EQ(FirstDifference(FontFile("6"), Expected()), "same");
+}
+
 }  // namespace
 }  // namespace fonts

@@ -137,6 +137,48 @@ TEST_F(Programs, WithoutATerminalSonaraRendersAndPautasSaysWhy) {
   EXPECT_EQ(out, "PAUTAS necesita un terminal de al menos 80x25.\r\nexit 1\n");
 }
 
+// Closing the window: pautas leaves at once with nothing unsaved, asks its
+// exit question (with the line about unsaved changes) otherwise; a second
+// close while it asks ends the run.
+TEST_F(Programs, ClosingPautasAsksOnlyAboutUnsavedChanges) {
+  setenv("KIT_AUDIO", "none", 1);
+  struct Case {
+    const char* what;
+    std::vector<std::string> steps;  // "close" or a key
+    bool ended;
+  } const cases[] = {
+      {"nothing changed", {"close"}, true},
+      {"changed, yes", {"Backspace", "close", "s"}, true},
+      {"changed, no", {"Backspace", "close", "n"}, false},
+      {"changed, no, then closed twice", {"Backspace", "close", "n", "close", "close"}, true},
+  };
+  for (const Case& c : cases) {
+    pc::rig::Rig rig;
+    ASSERT_TRUE(rig.Launch("pautas", {}, dir_));
+    ASSERT_TRUE(rig.WaitIdle()) << c.what;
+    for (const std::string& step : c.steps) {
+      ASSERT_FALSE(rig.Ended()) << c.what << ", before " << step << "\n" << rig.Dump();
+      if (step == "close") {
+        rig.Close();
+      } else {
+        rig.Key(step);
+      }
+      ASSERT_TRUE(rig.WaitIdle()) << c.what;
+      std::string screen = rig.ScreenText();
+      if (step == "close" && !rig.Ended()) {
+        EXPECT_NE(screen.find("Esta seguro de querer salir al DOS ? (S/N)"), std::string::npos) << c.what;
+        EXPECT_NE(screen.find("cambios sin grabar"), std::string::npos) << c.what;
+      }
+    }
+    EXPECT_EQ(rig.Ended(), c.ended) << c.what << "\n" << rig.Dump();
+    if (c.ended) {
+      EXPECT_EQ(rig.ExitCode(), 0) << c.what;
+    } else {
+      EXPECT_EQ(Lines(rig).find("salir al DOS"), std::string::npos) << c.what;
+    }
+  }
+}
+
 TEST_F(Programs, SonaraMessages) {
   struct Case {
     std::vector<std::string> args;

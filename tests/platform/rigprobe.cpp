@@ -10,6 +10,12 @@
 //                   the real terminal, then shows its exit code.
 //   rigprobe child  draws on the screen it was given, puts Alt-P back into
 //                   the keyboard buffer, ends with exit code 3.
+//   rigprobe close  reads its command keys in a close key scope: a letter
+//                   is unsaved work ("CAMBIOS"); the close key ends it with
+//                   exit code 5, or asks "SALIR? (S/N)" when there is work
+//                   and ends with 6 on s; b opens a box that waits for a key; x starts
+//                   "RIGPROBE.EXE close" and e "RIGPROBE.EXE echo", then
+//                   show the child's exit code.
 #include <cstdio>
 #include <string>
 
@@ -59,6 +65,46 @@ int main(int argc, char** argv) {
     Show(3, "HIJO VIO " + std::string(reinterpret_cast<const char*>(pc::TextMemory()), 1));
     pc::PushKey(0x1900);
     return 3;
+  }
+  if (mode == "close") {
+    pc::SetCursorType(0x2000);
+    pc::console::TextAttr(0x1F);
+    Show(1, "LISTO");
+    bool unsaved = false;
+    for (;;) {
+      uint16_t key;
+      {
+        pc::CloseKeyScope close_key;
+        key = pc::ReadKey();
+      }
+      Show(2, "");
+      if (key == pc::kCloseKey) {
+        if (!unsaved) return 5;
+        Show(2, "SALIR? (S/N)");
+        uint16_t answer = pc::ReadKey();
+        Show(2, "");
+        if ((answer & 0xFF) == 's') return 6;
+        continue;
+      }
+      switch (key & 0xFF) {
+        case 'b':
+          Show(3, "CAJA");
+          pc::ReadKey();
+          Show(3, "");
+          break;
+        case 'x':
+        case 'e': {
+          auto r = pc::exec::Run("RIGPROBE.EXE", (key & 0xFF) == 'x' ? "close" : "echo");
+          Show(1, "LISTO");
+          Show(4, "VOLVIO " + std::to_string(r.exit_code));
+          break;
+        }
+        default:
+          unsaved = true;
+          Show(3, "CAMBIOS");
+          break;
+      }
+    }
   }
   if (mode == "keys") {
     pc::SetDac(1, 0, 0, 20);

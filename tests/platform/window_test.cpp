@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "../../platform/src/machine_state.h"
@@ -12,7 +13,7 @@
 #include "pc/rig.h"
 
 namespace pc::internal {
-Frontend* StartWindowFrontend();
+Frontend* StartWindowFrontend(bool whole_run);
 }
 
 namespace {
@@ -22,7 +23,7 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     pc::rig::StartHeadless();
-    frontend_ = pc::internal::StartWindowFrontend();
+    frontend_ = pc::internal::StartWindowFrontend(true);
     if (frontend_ == nullptr) GTEST_SKIP() << "no SDL2 video here";
     void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(lib, nullptr);
@@ -79,6 +80,55 @@ TEST_F(WindowTest, EventsBecomeBiosKeysAndMouse) {
   EXPECT_EQ(x, 100);
   EXPECT_EQ(y, 25);  // the window is 400 lines for the driver's 200
   EXPECT_EQ(b, 2);
+}
+
+TEST_F(WindowTest, CloseButtonIsARequestAndASecondOneEndsTheRun) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  Text("a");
+  push_(&quit);
+  Text("b");
+  frontend_->Pump();
+  // A program that answers requests, outside its close key scope (in a box
+  // of its own): the typed key comes and the request waits.
+  { pc::CloseKeyScope answers; }
+  EXPECT_EQ(pc::ReadKey() & 0xFF, 'a');
+  {
+    // At its command keys the close comes where it was made: after "a",
+    // before "b".
+    pc::CloseKeyScope close_key;
+    uint16_t key = 0;
+    ASSERT_TRUE(pc::KeyWaiting(&key));
+    EXPECT_EQ(key, pc::kCloseKey);
+    EXPECT_EQ(pc::ReadKey(), pc::kCloseKey);
+  }
+  EXPECT_EQ(pc::ReadKey() & 0xFF, 'b');
+  // Asked again while the program answers: the run ends as it always did.
+  EXPECT_EXIT(
+      {
+        push_(&quit);
+        frontend_->Pump();
+        std::_Exit(9);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(WindowTest, RequestNoKeyWaitSeesEndsTheRun) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  push_(&quit);
+  frontend_->Pump();
+  auto* m = pc::internal::State();
+  ASSERT_EQ(m->close_state.load(), pc::internal::kClosePending);
+  frontend_->Pump();  // just asked: the program still has its time
+  EXPECT_EQ(m->close_state.load(), pc::internal::kClosePending);
+  EXPECT_EXIT(
+      {
+        m->close_stamp_ms.store(pc::internal::MonotonicMs() - pc::internal::kCloseAnswerMs);
+        frontend_->Pump();
+        std::_Exit(9);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(WindowTest, DrawsTextAndModeThirteen) {

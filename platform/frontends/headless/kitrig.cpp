@@ -4,6 +4,7 @@
 //   text WORDS         each character as typed (UTF-8 in)
 //   ticks N            advance the virtual clock by N ticks
 //   mouse X Y [B]      mouse at X, Y of the 640x200 driver screen, buttons B
+//   close              the window's close button
 //   idle [SECONDS]     wait until the program waits for input or has ended
 //   screen | dump      the screen as text, or text plus attribute map
 //   row N              one row
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
         uint32_t n = 0;
         in >> n;
         rig.AdvanceTicks(n);
+      } else if (command == "close") {
+        rig.Close();
       } else if (command == "mouse") {
         int x = 0, y = 0, b = -1;
         in >> x >> y >> b;

@@ -141,6 +141,11 @@ void Rig::AdvanceTicks(uint32_t ticks) {
   internal::SignalEventOn(impl_->M());
 }
 
+void Rig::Close() {
+  auto* m = impl_->M();
+  if (!internal::RequestClose(m, internal::MonotonicMs(), true)) internal::ForceClose(m);
+}
+
 uint32_t Rig::Ticks() {
   return static_cast<uint32_t>((impl_->M()->clock_units.load() / internal::kUnitsPerTick) % kTicksPerDay);
 }

@@ -25,7 +25,7 @@
 #include "renderer.h"
 
 namespace pc::internal {
-Frontend* StartWindowFrontend();
+Frontend* StartWindowFrontend(bool whole_run);
 namespace {
 
 // Every richer mode is asked for: terminals ignore what they do not know.
@@ -355,7 +355,7 @@ class TerminalFrontend : public Frontend {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     bool desktop = (x11 != nullptr && *x11 != 0) || (wayland != nullptr && *wayland != 0);
-    if (desktop && !(chosen != nullptr && std::strcmp(chosen, "terminal") == 0)) window_ = StartWindowFrontend();
+    if (desktop && !(chosen != nullptr && std::strcmp(chosen, "terminal") == 0)) window_ = StartWindowFrontend(false);
     if (window_ == nullptr) StartPictures();
     graphics_answer_ = window_ != nullptr || pictures_.protocol() != pc::terminal::GraphicsProtocol::kNone
                            ? kGraphicsShown : kGraphicsHidden;

@@ -5,6 +5,8 @@
 // that never use a window never load it.
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +32,7 @@ constexpr int kHeight = 400;  // 25 x 16 and 200 x 2; 480 in a 640x480 mode
   X(SDL_CreateRenderer) X(SDL_DestroyRenderer) X(SDL_CreateTexture) X(SDL_DestroyTexture)   \
   X(SDL_UpdateTexture) X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent)            \
   X(SDL_RenderSetLogicalSize) X(SDL_PollEvent) X(SDL_StartTextInput) X(SDL_ShowCursor)      \
-  X(SDL_GetModState) X(SDL_SetRenderDrawColor)
+  X(SDL_GetModState) X(SDL_SetRenderDrawColor) X(SDL_GetCurrentVideoDriver)
 
 struct Sdl {
 #define KIT_SDL_DECLARE(name) decltype(&::name) name = nullptr;
@@ -66,11 +68,49 @@ const char* KeyName(SDL_Keycode k) {
   }
 }
 
+// Set once the X server is gone: nothing may talk to it any more.
+volatile sig_atomic_t g_display_lost = 0;
+
+// Xlib calls this when the connection to the X server breaks, from inside
+// whatever SDL call noticed, and ends the process if it returns; the exit
+// handlers would then wait on the dead connection for ever. It ends the
+// run as a terminal's hangup does: the screen of a terminal put back, then
+// SIGHUP. Nothing can be asked without a display.
+int OnDisplayLost(void* /*display*/) {
+  g_display_lost = 1;
+  static const char kNote[] = "Se ha perdido la pantalla (el servidor X): el programa termina.\n";
+  ssize_t ignored = write(STDERR_FILENO, kNote, sizeof kNote - 1);
+  (void)ignored;
+  dos::RunExitHooks();
+  signal(SIGHUP, SIG_DFL);
+  raise(SIGHUP);
+  std::_Exit(128 + SIGHUP);
+}
+
+// SDL loads Xlib itself; its handler for a lost connection is set through it.
+void WatchForLostDisplay(const char* driver) {
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (x11 == nullptr) return;
+  using Handler = int (*)(void*);
+  using SetHandler = Handler (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler")); set != nullptr) set(OnDisplayLost);
+}
+
+// The program the machine is running ends as closing the window always
+// did: every program on the machine at its next waiting point, this one now.
+[[noreturn]] void EndRun(MachineState* m) {
+  ForceClose(m);
+  EndForClose();
+}
+
 class WindowFrontend : public Frontend {
  public:
-  bool Start() {
+  bool Start(bool whole_run) {
+    whole_run_ = whole_run;
     if (!sdl_.Load()) return false;
     if (sdl_.SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    WatchForLostDisplay(sdl_.SDL_GetCurrentVideoDriver());
     window_ = sdl_.SDL_CreateWindow("VXR", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth * 2,
                                     kHeight * 2, SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) return false;
@@ -92,6 +132,7 @@ class WindowFrontend : public Frontend {
     if (m == nullptr || window_ == nullptr) return;
     SDL_Event e;
     while (sdl_.SDL_PollEvent(&e)) Handle(m, e);
+    if (CloseOverdue(m, MonotonicMs())) EndRun(m);
     sdl_.SDL_ShowCursor(m->mouse_wanted.load() ? SDL_DISABLE : SDL_ENABLE);
     Draw(m);
   }
@@ -100,6 +141,7 @@ class WindowFrontend : public Frontend {
   int WakeWithinMs() const override { return 10; }
 
   void Stop() override {
+    if (g_display_lost) return;
     if (texture_ != nullptr) sdl_.SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) sdl_.SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) sdl_.SDL_DestroyWindow(window_);
@@ -130,9 +172,10 @@ class WindowFrontend : public Frontend {
   void Handle(MachineState* m, const SDL_Event& e) {
     switch (e.type) {
       case SDL_QUIT:
-        // Closing the window ends the program, as switching the PC off did.
-        dos::RunExitHooks();
-        std::_Exit(0);
+        // A request to the program, answered as its quit key is; asked
+        // twice, the run ends at once.
+        if (!RequestClose(m, MonotonicMs(), whole_run_)) EndRun(m);
+        break;
       case SDL_KEYDOWN: {
         SDL_Keymod mod = static_cast<SDL_Keymod>(e.key.keysym.mod);
         uint8_t mods = 0, shift = 0;
@@ -278,6 +321,7 @@ class WindowFrontend : public Frontend {
   }
 
   Sdl sdl_;
+  bool whole_run_ = true;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -289,10 +333,10 @@ class WindowFrontend : public Frontend {
 
 }  // namespace
 
-Frontend* StartWindowFrontend() {
+Frontend* StartWindowFrontend(bool whole_run) {
   // Never destroyed: the exit hooks that close it run after statics die.
   static auto* frontend = new WindowFrontend;
-  if (!frontend->Start()) {
+  if (!frontend->Start(whole_run)) {
     frontend->Stop();
     return nullptr;
   }

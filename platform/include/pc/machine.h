@@ -105,6 +105,27 @@ void FlushKeyboard();
 // Puts a key at the tail of the BIOS buffer (16 slots, one kept free, as the
 // BIOS keeps it); false when the buffer is full and the key was dropped.
 bool PushKey(uint16_t key);
+// ---- Closing the window ----
+// The window's close button (or the desktop's Alt-F4) asks the program to
+// end instead of ending it. A program that holds typed work reads its
+// command keys inside a CloseKeyScope: there a request comes as kCloseKey,
+// once, and the program answers it as its quit key does (asks when work is
+// unsaved, else ends). Back at its command keys without having ended, the
+// program has said no, and the next close is a new request. A program that
+// never opens a scope has nothing to lose: a request ends it at its next key
+// wait, after the exit hooks, with status 0. A request made while the
+// program is in a box of its own stays pending until it is back at its
+// command keys; a second request, or one that no key wait sees for 3 s (a
+// program busy or stuck), ends the run at once as closing did before.
+constexpr uint16_t kCloseKey = 0xFF00;  // no BIOS key has scan code FFh
+class CloseKeyScope {
+ public:
+  CloseKeyScope();
+  ~CloseKeyScope();
+  CloseKeyScope(const CloseKeyScope&) = delete;
+  CloseKeyScope& operator=(const CloseKeyScope&) = delete;
+};
+
 enum ShiftFlag : uint8_t {
   kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04, kAlt = 0x08,
   kScrollLock = 0x10, kNumLock = 0x20, kCapsLock = 0x40, kInsert = 0x80,

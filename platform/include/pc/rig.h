@@ -70,6 +70,10 @@ class Rig {
   void MouseMove(int x, int y);
   void MouseButtons(int buttons);
   void AdvanceTicks(uint32_t ticks);
+  // The window's close button: a request to the program, or, when one is
+  // pending or being answered, the end of the run at the program's next
+  // waiting point (pc::CloseKeyScope).
+  void Close();
   uint32_t Ticks();
   int SoundCount();
   // Until the program waits for input with nothing queued, or has ended.
