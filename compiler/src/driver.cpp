@@ -188,6 +188,7 @@ int RunCompiler(const std::vector<std::string>& words, const Stages& stages, uns
   auto ctx = std::make_unique<Context>();
   ctx->progress.Enable(ConsoleAttached());
   SourceReader list;
+  SourceReader source;
   std::string first_listed;
   std::optional<CompileError> error;
   bool write_failed = false;
@@ -209,16 +210,13 @@ int RunCompiler(const std::vector<std::string>& words, const Stages& stages, uns
     ctx->texts.Discard();
     ctx->staged.DropSource();
   };
-  // Outlive a failure: its record takes the line from the source being
-  // read, which the compiler of the list holds.
-  std::vector<std::string> names;
-  std::optional<ListCompiler> sources;
   try {
     if (count > 0 && list.Open(kListFile) != pc::dos::kOk)
       throw CompileError{kListFile, "No se encuentra VXK.TMP", 0};
     // The names are read ahead, so that later sources may be compiled
     // beside earlier ones; a fault of the list still stops the run only
     // after every source listed before it.
+    std::vector<std::string> names;
     std::optional<CompileError> list_error;
     std::string line;
     for (int32_t i = 0; i < count && !list_error; ++i) {
@@ -232,11 +230,12 @@ int RunCompiler(const std::vector<std::string>& words, const Stages& stages, uns
     }
     list.Close();
     if (!names.empty()) first_listed = names[0];
-    sources.emplace(stages, names, threads);
+    // Gone before a failure is handled: the threads stop there.
+    ListCompiler sources(stages, names, threads, &source);
     for (size_t i = 0; i < names.size(); ++i) {
       ctx->file_name = names[i];
       ctx->staged.BeginSource();
-      sources->Compile(*ctx, i, i == 0);
+      sources.Compile(*ctx, i, i == 0);
       ctx->staged.KeepSource();
     }
     if (list_error) throw *list_error;
@@ -248,7 +247,6 @@ int RunCompiler(const std::vector<std::string>& words, const Stages& stages, uns
     close_outputs(!e.writing);
   }
   ctx->source = nullptr;
-  sources.reset();
   std::string failed;
   if (ctx->staged.Commit(&failed) != pc::dos::kOk) {
     // Some outputs may be old and some new: nothing may count as compiled,
@@ -325,7 +323,8 @@ int RunShell(const std::vector<std::string>& words, const Stages& stages,
   bool first = true;
   // Sources count as compiled only once their outputs are on disk.
   std::vector<std::string> compiled;
-  ListCompiler sources(stages, names, threads);
+  SourceReader source;
+  ListCompiler sources(stages, names, threads, &source);
   auto place = [&]() {
     sources.Stop();
     std::string failed;

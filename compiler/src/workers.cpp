@@ -200,13 +200,13 @@ void ListCompiler::Compile(Context& ctx, size_t i, bool first) {
       } sharing{ctx};
       ctx.shared = workers_->shared();
       ctx.spellings = workers_->spellings();
-      CompileOne(ctx, stages_, false, &source_);
+      CompileOne(ctx, stages_, false, source_);
       return;
     }
     if (ApplyCompiled(ctx, *compiled)) return;
     workers_.reset();
   }
-  CompileOne(ctx, stages_, first, &source_);
+  CompileOne(ctx, stages_, first, source_);
 }
 
 }  // namespace vxk

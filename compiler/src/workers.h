@@ -107,8 +107,11 @@ bool ApplyCompiled(Context& ctx, CompiledSource& source);
 // on other threads when there are two or more.
 class ListCompiler {
  public:
-  ListCompiler(const Stages& stages, const std::vector<std::string>& names, unsigned threads)
-      : stages_(stages), names_(names), threads_(threads) {}
+  // `source` reads what this thread compiles; it outlives the list
+  // compiler, since an error's line is read from it after.
+  ListCompiler(const Stages& stages, const std::vector<std::string>& names, unsigned threads,
+               SourceReader* source)
+      : stages_(stages), names_(names), threads_(threads), source_(source) {}
   // names[i] into ctx (ctx.file_name set, its outputs begun). Throws as
   // CompileOne does.
   void Compile(Context& ctx, size_t i, bool first);
@@ -120,7 +123,7 @@ class ListCompiler {
   const Stages& stages_;
   const std::vector<std::string>& names_;
   const unsigned threads_;
-  SourceReader source_;
+  SourceReader* source_;
   std::unique_ptr<Workers> workers_;
 };
 
