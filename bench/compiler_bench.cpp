@@ -6,10 +6,11 @@
 // ratios of the same run; the run's peak memory; with --strace the system
 // calls per compiled file; instructions per source byte counted by
 // callgrind (a figure that does not depend on machine load) when valgrind
-// is installed. Each compile runs three ways: as the program chooses (the
-// file work batched on an io_uring, the processes compiled on every core),
-// with the plain system calls (VXKIT_IO_URING=0), and on one thread
-// (VXKIT_THREADS=1).
+// is installed. Each compile runs five ways: as the program chooses (the
+// ring or the plain calls by the file system, the processes on every
+// core), with the file work forced onto an io_uring (VXKIT_IO_URING=1) or
+// the plain system calls (VXKIT_IO_URING=0), each on every core and on one
+// thread (VXKIT_THREADS=1).
 //
 //   build/bench/bench_compiler [runs] [--no-callgrind] [--keep] [--disk DIR] [--strace]
 #include <stdlib.h>
@@ -30,6 +31,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -145,7 +147,22 @@ struct Run {
   bool ok = false;
 };
 
-// mode: 0 as the program chooses, 1 plain calls, 2 one thread.
+// One way of running the compiler: the file work as the program chooses,
+// through the ring or the plain calls; on every core or on one thread.
+constexpr int kModes = 5;
+struct ModeSetting {
+  const char* name;
+  const char* io_uring;  // VXKIT_IO_URING, or nullptr to leave it unset
+  bool one_thread;
+};
+constexpr ModeSetting kModeSettings[kModes] = {
+    {"as chosen, every core", nullptr, false},   {"io_uring, every core", "1", false},
+    {"plain calls, every core", "0", false},     {"io_uring, one thread", "1", true},
+    {"plain calls, one thread", "0", true},
+};
+constexpr int kRingEvery = 1, kPlainEvery = 2, kRingOne = 3, kPlainOne = 4;
+
+// mode: an index of kModeSettings.
 Run RunVxk(const std::string& dir, const std::vector<std::string>& args, int mode = 0) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -154,8 +171,10 @@ Run RunVxk(const std::string& dir, const std::vector<std::string>& args, int mod
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
-    if (mode == 1) setenv("VXKIT_IO_URING", "0", 1);
-    if (mode == 2) setenv("VXKIT_THREADS", "1", 1);
+    unsetenv("VXKIT_IO_URING");
+    unsetenv("VXKIT_THREADS");
+    if (kModeSettings[mode].io_uring != nullptr) setenv("VXKIT_IO_URING", kModeSettings[mode].io_uring, 1);
+    if (kModeSettings[mode].one_thread) setenv("VXKIT_THREADS", "1", 1);
     int null_fd = open("/dev/null", O_RDWR);
     dup2(null_fd, 0);
     dup2(null_fd, 1);
@@ -194,15 +213,10 @@ void RemoveOutputs(const std::string& dir) {
   }
 }
 
-// One way of running the compiler: the file work through the ring or the
-// plain calls, on every core or on one thread.
-constexpr int kModes = 3;
 struct Mode {
   double full = 0, second = 0, full_cpu = 0, second_cpu = 0;
   long rss_kb = 0;
 };
-constexpr const char* kModeNames[kModes] = {"io_uring, every core", "plain calls, every core",
-                                            "io_uring, one thread"};
 
 struct Place {
   std::string name;
@@ -347,7 +361,7 @@ int main(int argc, char** argv) {
     std::printf("  cat %.1f ms, wc -l %.1f ms\n", p.cat, p.wc);
     for (int m = 0; m < kModes; ++m) {
       const Mode& o = p.mode[m];
-      std::printf(" %s:\n", kModeNames[m]);
+      std::printf(" %s:\n", kModeSettings[m].name);
       std::printf("  full compile   %6.1f ms wall (%5.1f CPU): %6.1f MB/s, %.2fx cat, %.2fx wc -l\n", o.full,
                   o.full_cpu, mb / (o.full / 1000.0), o.full / p.cat, o.full / p.wc);
       std::printf("  second compile %6.1f ms wall (%5.1f CPU): %6.1f MB/s, %.2fx cat, %.2fx wc -l\n", o.second,
@@ -359,29 +373,36 @@ int main(int argc, char** argv) {
   for (int m = 0; m < kModes; ++m) {
     const Mode& mem = places[0].mode[m];
     const Mode& disk = places[1].mode[m];
-    std::printf("%s:\n", kModeNames[m]);
+    std::printf("%s:\n", kModeSettings[m].name);
     std::printf("  disk / memory: full compile %.2fx   (target <= 1.5), second compile %.2fx   (target <= 1.2)\n",
                 disk.full / mem.full, disk.second / mem.second);
     std::printf("  memory: %.1f MB/s   (target >= 200), %.2fx cat   (target <= 4)\n", mb / (mem.full / 1000.0),
                 mem.full / places[0].cat);
   }
-  std::printf("every core / one thread: memory full compile %.2fx, second %.2fx; disk full %.2fx, second %.2fx\n",
-              places[0].mode[0].full / places[0].mode[2].full, places[0].mode[0].second / places[0].mode[2].second,
-              places[1].mode[0].full / places[1].mode[2].full, places[1].mode[0].second / places[1].mode[2].second);
+  for (auto [every, one] : {std::pair{kRingEvery, kRingOne}, std::pair{kPlainEvery, kPlainOne}}) {
+    std::printf("every core / one thread, %s: memory full compile %.2fx, second %.2fx; disk full %.2fx, second %.2fx\n",
+                every == kRingEvery ? "io_uring" : "plain calls",
+                places[0].mode[every].full / places[0].mode[one].full,
+                places[0].mode[every].second / places[0].mode[one].second,
+                places[1].mode[every].full / places[1].mode[one].full,
+                places[1].mode[every].second / places[1].mode[one].second);
+  }
 
   if (strace && system("strace -V > /dev/null 2>&1") == 0) {
-    std::printf("system calls on disk (strace -c), %d sources, %d outputs:\n", count, outputs);
-    for (int m = 0; m < 2; ++m) {
-      std::printf(" %s:\n", kModeNames[m]);
-      RemoveOutputs(places[1].dir);
-      Strace(places[1].dir, vxk, count, outputs, "full compile", m);
-      Strace(places[1].dir, vxk, count, outputs, "second compile", m);
+    for (const Place& p : places) {
+      std::printf("system calls in %s (strace -c), %d sources, %d outputs:\n", p.name.c_str(), count, outputs);
+      for (int m : {0, kRingEvery, kPlainEvery}) {
+        std::printf(" %s:\n", kModeSettings[m].name);
+        RemoveOutputs(p.dir);
+        Strace(p.dir, vxk, count, outputs, "full compile", m);
+        Strace(p.dir, vxk, count, outputs, "second compile", m);
+      }
     }
   }
 
   if (callgrind && system("valgrind --version > /dev/null 2>&1") == 0) {
     // Every thread's instructions count; on one thread for the difference.
-    for (int mode : {0, 2}) {
+    for (int mode : {0, kRingOne, kPlainOne}) {
       std::vector<std::string> args = {"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"};
       args.insert(args.end(), vxk.begin(), vxk.end());
       Run cg = RunVxk(dir, args, mode);
@@ -393,7 +414,7 @@ int main(int argc, char** argv) {
       if (cg.ok && std::regex_search(text, m, std::regex(R"(Collected : ([0-9]+))"))) {
         double ir = std::stod(m[1]);
         std::printf("instructions (second compile, %s): %.0f, %.2f per source byte   (target <= 35)\n",
-                    kModeNames[mode], ir, ir / (mb * 1e6));
+                    kModeSettings[mode].name, ir, ir / (mb * 1e6));
       } else {
         std::printf("instructions: callgrind gave no count\n");
       }

@@ -39,11 +39,27 @@ void RunOutputs::BeginSource() {
   open_ = 0;
 }
 
+CreatedFile::~CreatedFile() {
+  if (!keep) pc::dos::Delete(name);
+}
+
+std::unique_ptr<CreatedFile> RunOutputs::Forget(const std::string& key) {
+  std::unique_ptr<CreatedFile> created;
+  std::erase_if(current_, [&](Entry& e) {
+    if (e.key != key) return false;
+    if (e.created) created = std::move(e.created);
+    return true;
+  });
+  return created;
+}
+
 void RunOutputs::Add(std::string_view name, Kind kind, std::unique_ptr<pc::dos::StagedFile> staged) {
   std::string key = pc::dos::CanonicalName(name);
-  // The same output twice from one source: the later bytes are the output.
-  std::erase_if(current_, [&](const Entry& e) { return e.key == key; });
+  // The same output twice from one source: the later bytes are the output;
+  // a file the earlier one wrote in place still goes if the source fails.
+  std::unique_ptr<CreatedFile> created = Forget(key);
   current_.push_back(Entry{key, std::string(name), kind, source_, std::move(staged)});
+  current_.back().created = std::move(created);
 }
 
 void RunOutputs::Stage(std::string_view name, std::unique_ptr<pc::dos::StagedFile> staged) {
@@ -71,6 +87,8 @@ void RunOutputs::Flush() {
     f.name = e.name;
     f.bytes = e.bytes.data();
     f.size = e.bytes.size();
+    // A name no file has yet is written in place: no scratch, no rename.
+    f.may_create = true;
     batch.push_back(std::move(f));
     held.push_back(&e);
   }
@@ -85,6 +103,9 @@ void RunOutputs::Flush() {
       e.kind = Kind::kKeep;  // the source's outputs are dropped with it
     } else if (batch[i].unchanged) {
       e.kind = Kind::kKeep;
+    } else if (batch[i].created) {
+      e.kind = Kind::kKeep;  // the disk holds it already
+      if (!e.created) e.created = std::make_unique<CreatedFile>(e.name);
     } else {
       e.kind = Kind::kReplace;
       e.staged = std::move(batch[i].staged);
@@ -95,8 +116,12 @@ void RunOutputs::Flush() {
 
 void RunOutputs::KeepSource() {
   Flush();
-  // A superseded entry's scratch file goes with its StagedFile.
-  for (Entry& e : current_) kept_.insert_or_assign(e.key, std::move(e));
+  // A superseded entry's scratch file goes with its StagedFile; the files
+  // written in place stay.
+  for (Entry& e : current_) {
+    if (e.created) e.created->keep = true;
+    kept_.insert_or_assign(e.key, std::move(e));
+  }
   current_.clear();
 }
 
@@ -112,7 +137,9 @@ RunOutputs::Handed RunOutputs::HandOver() {
 
 void RunOutputs::Receive(Handed outputs) {
   for (Entry& e : outputs) {
-    std::erase_if(current_, [&](const Entry& c) { return c.key == e.key; });
+    std::unique_ptr<CreatedFile> earlier = Forget(e.key);
+    if (earlier && e.created) earlier->keep = true;  // the same file
+    if (earlier && !e.created) e.created = std::move(earlier);
     e.source = source_;
     current_.push_back(std::move(e));
   }

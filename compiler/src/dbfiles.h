@@ -34,6 +34,17 @@ void RefuseOversized(const pc::dos::File& file, std::string_view name);
 // compared and staged as its bytes come.
 constexpr size_t kHeldOutputBytes = size_t{4} << 20;
 
+// A new output written under its own name (no file had it before): it goes
+// again when the source that wrote it is dropped or never placed.
+struct CreatedFile {
+  std::string name;
+  bool keep = false;
+  explicit CreatedFile(std::string n) : name(std::move(n)) {}
+  ~CreatedFile();
+  CreatedFile(const CreatedFile&) = delete;
+  CreatedFile& operator=(const CreatedFile&) = delete;
+};
+
 // The outputs of a run, staged beside their targets. Nothing replaces an
 // old file until the run ends; then the renames follow, so each output under
 // its name is its old file or its complete new one. An output whose new bytes equal the old file's is
@@ -55,7 +66,7 @@ class RunOutputs {
   // (writing) when one of them cannot be staged.
   void KeepSource();
   // One of the current source's outputs could not be written: none of them
-  // will change the disk.
+  // will change the disk (the new files it wrote in place are removed).
   void DropSource();
 
   void Stage(std::string_view name, std::unique_ptr<pc::dos::StagedFile> staged);
@@ -92,7 +103,8 @@ class RunOutputs {
   // end of the run. On failure *failed names the first output that could
   // not be placed.
   int Commit(std::string* failed);
-  // Forgets everything staged (scratch files removed).
+  // Forgets everything staged (scratch files removed, and the new files
+  // the current source wrote in place).
   void Clear();
   size_t pending() const { return current_.size() + kept_.size(); }
 
@@ -107,10 +119,16 @@ class RunOutputs {
     int source;
     std::unique_ptr<pc::dos::StagedFile> staged;
     std::vector<uint8_t> bytes;  // kHeld: the new bytes
+    // The file this source wrote under the name itself (no file had it):
+    // removed with the entry unless the source is kept.
+    std::unique_ptr<struct CreatedFile> created;
   };
 
  private:
   void Add(std::string_view name, Kind kind, std::unique_ptr<pc::dos::StagedFile> staged);
+  // Removes the current source's entries of key, handing on the file one of
+  // them wrote in place.
+  std::unique_ptr<CreatedFile> Forget(const std::string& key);
   std::vector<Entry> current_;          // the source being compiled
   std::map<std::string, Entry> kept_;  // by key: the last kept source's output
   int source_ = 0;

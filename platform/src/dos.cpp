@@ -584,14 +584,53 @@ struct Batch {
     // the read fills what is compared.
     std::unique_ptr<uint8_t[]> old;
     int opened = 0, read = 0, closed = 0;
+    bool in_place = false;  // absent, written under its own name
     std::string scratch;
     int made = 0, wrote = 0, shut = 0, looked = 0;
     struct statx stx {};
   };
 
+  // A file no one has yet, written under its own name; false when one
+  // appeared meanwhile (it is replaced the usual way then).
+  static bool PlainCreate(NewContents& f) {
+    std::string path;
+    int err = Resolve(f.name, false, &path);
+    if (err != kOk) {
+      f.error = Note(f.name, err, CauseOf(0, err));
+      return true;
+    }
+    if (!DirectoryWritable(ParentOf(path))) {
+      f.error = Note(f.name, kAccessDenied, "acceso denegado");
+      return true;
+    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) return false;
+      f.error = NoteErrno(f.name, FromErrno(errno, kAccessDenied), errno);
+      return true;
+    }
+    NoteAdded(path, false, true);
+    File out;
+    out.name_ = f.name;
+    out.fd_ = fd;
+    out.access_ = Access::kWrite;
+    if (out.Write(f.bytes, f.size) != kOk || out.Close() != kOk) {
+      // Nothing half-written stays under the name.
+      out.Close();
+      unlink(path.c_str());
+      NoteRemoved(path);
+      f.error = kDiskWriteError;
+      return true;
+    }
+    f.created = true;
+    return true;
+  }
+
   static void Plain(NewContents& f) {
     File old;
-    bool found = Open(f.name, Access::kRead, &old) == kOk;
+    const int opened = Open(f.name, Access::kRead, &old);
+    bool found = opened == kOk;
+    if (opened == kFileNotFound && f.may_create && PlainCreate(f)) return;
     if (found) {
       // One byte more than the new length: a longer old file shows itself.
       std::unique_ptr<uint8_t[]> bytes(new uint8_t[f.size + 1]);
@@ -628,6 +667,7 @@ struct Batch {
       NewContents& f = files[i];
       Work& w = work[i];
       f.unchanged = false;
+      f.created = false;
       f.error = kOk;
       f.staged.reset();
       w.plain = true;
@@ -696,12 +736,15 @@ struct Batch {
           w.on_ring = false;
           continue;
         }
-        w.scratch = w.path + ".~new";
-        if (!TakeScratch(w.scratch)) {  // held by an earlier output of the run
-          w.scratch.clear();
-          w.on_ring = false;
-          w.plain = true;
-          continue;
+        w.in_place = w.absent && f.may_create;
+        if (!w.in_place) {
+          w.scratch = w.path + ".~new";
+          if (!TakeScratch(w.scratch)) {  // held by an earlier output of the run
+            w.scratch.clear();
+            w.on_ring = false;
+            w.plain = true;
+            continue;
+          }
         }
         ring->Reserve(4, 1);
         const unsigned slot = ring->TakeSlot();
@@ -710,9 +753,9 @@ struct Batch {
             io_uring_prep_statx(s, AT_FDCWD, w.path.c_str(), 0, STATX_TYPE | STATX_MODE, &w.stx);
           });
         }
+        const std::string& made = w.in_place ? w.path : w.scratch;
         ring->Add(&w.made, kChain, [&](io_uring_sqe* s) {
-          io_uring_prep_openat_direct(s, AT_FDCWD, w.scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0666,
-                                      slot);
+          io_uring_prep_openat_direct(s, AT_FDCWD, made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0666, slot);
         });
         ring->Add(&w.wrote, IOSQE_FIXED_FILE | kChain, [&](io_uring_sqe* s) {
           io_uring_prep_write(s, static_cast<int>(slot), f.bytes, static_cast<unsigned>(f.size), 0);
@@ -725,6 +768,10 @@ struct Batch {
         NewContents& f = files[i];
         if (!w.on_ring) continue;
         auto drop = [&](bool made) {
+          if (w.in_place) {
+            if (made) unlink(w.path.c_str());
+            return;
+          }
           if (made) unlink(w.scratch.c_str());
           ForgetScratch(w.scratch);
         };
@@ -759,6 +806,11 @@ struct Batch {
           // A short write: the plain calls go on until the disk says why.
           drop(true);
           w.plain = true;
+          continue;
+        }
+        if (w.in_place) {
+          NoteAdded(w.path, false, true);
+          f.created = true;
           continue;
         }
         // The replacement keeps the old file's permissions.

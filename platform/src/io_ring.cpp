@@ -4,6 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#include <linux/magic.h>
+#include <sys/vfs.h>
 
 #include "pc/dos.h"
 
@@ -11,6 +15,17 @@ namespace pc::dos {
 namespace {
 
 std::atomic<int> g_allowed{-1};  // -1: not decided (VXKIT_IO_URING unread)
+
+// Files held in memory (tmpfs, ramfs) are read, opened and made by work the
+// kernel cannot finish inline: every request of a ring goes to its worker
+// threads, two hand-offs each, where the plain calls do the same work on
+// the caller's thread. Disk file systems finish cached reads and opens
+// inline, and there one call for many files pays.
+bool RingPaysHere() {
+  struct statfs fs {};
+  if (statfs(".", &fs) != 0) return true;
+  return fs.f_type != TMPFS_MAGIC && fs.f_type != RAMFS_MAGIC;
+}
 
 struct ThreadRing {
   std::unique_ptr<Ring> ring;
@@ -28,7 +43,10 @@ void Ring::Allow(bool on) { g_allowed.store(on ? 1 : 0); }
 bool Ring::Allowed() {
   int a = g_allowed.load();
   if (a < 0) {
-    a = GetEnv("VXKIT_IO_URING") == "0" ? 0 : 1;
+    // Unset: decided by the file system the program starts in (the
+    // compiler's project); "1" keeps the ring anywhere, "0" nowhere.
+    const std::string setting = GetEnv("VXKIT_IO_URING");
+    a = setting == "0" ? 0 : setting == "1" || RingPaysHere() ? 1 : 0;
     g_allowed.store(a);
   }
   return a == 1;

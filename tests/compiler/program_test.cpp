@@ -1,8 +1,9 @@
 // The `vxk` program itself, as the environment starts it: real command table
 // and compile stages; exit code 0 unless it cannot write, outputs left
 // alone when their bytes do not change, replaced whole when they do. Every
-// test runs twice: the file work batched on an io_uring, and through the
-// plain system calls (VXKIT_IO_URING=0), which must give the same files.
+// test runs twice: the file work batched on an io_uring (VXKIT_IO_URING=1,
+// whatever the file system), and through the plain system calls
+// (VXKIT_IO_URING=0), which must give the same files.
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -40,7 +41,7 @@ class ProgramTest : public TempDirTest, public ::testing::WithParamInterface<boo
     // Through a pipe, so a limit on file sizes does not cut what it says.
     // Beside the project, which may be write-protected.
     const std::string out_file = dir_ + ".out", code_file = dir_ + ".rc";
-    const std::string way = GetParam() ? "" : "VXKIT_IO_URING=0 ";
+    const std::string way = GetParam() ? "VXKIT_IO_URING=1 " : "VXKIT_IO_URING=0 ";
     std::string cmd = "{ sh -c \"" + limits + " " + way + "exec timeout 20 '" + std::string(KIT_BIN_DIR) + "/vxk' " +
                       words + "\"; echo $? > " + code_file + "; } 2>&1 | cat > " + out_file;
     int status = std::system(cmd.c_str());
@@ -217,6 +218,42 @@ TEST_P(ProgramTest, FullDiskLeavesTheSourcesOutputsOld) {
   EXPECT_EQ(Vxk("2 QTW", &out, "trap '' XFSZ; ulimit -f 0;"), 101);
   EXPECT_NE(out.find("No se puede escribir ERROR.TMP"), std::string::npos) << out;
   for (const auto& [f, b] : old) EXPECT_EQ(ReadRaw(f), b) << f;
+}
+
+// The same failure with no outputs yet: the small outputs of the failing
+// source, written under their own names before its texts failed, go again;
+// the sources before and after it (with --all) keep theirs.
+TEST_P(ProgramTest, FullDiskLeavesNoNewOutputsOfTheFailingSource) {
+  WriteRaw("VXK.TMP", "1.VXR\r\n2.VXR\r\n");
+  WriteRaw("1.VXR", "-coger llave\r\n  write {Hola}\r\n  done\r\n\r\n");
+  WriteRaw("3.VXR", "-coger llave\r\n  write {Adios}\r\n  done\r\n\r\n");
+  std::string big = "\\grande\r\n-coger llave\r\n";
+  for (int t = 0; t < 3; ++t) {
+    big += "  write {";
+    for (int l = 0; l < 16; ++l) big += std::string(250, static_cast<char>('a' + t)) + "\r\n";
+    big += "}\r\n";
+  }
+  WriteRaw("2.VXR", big + "  done\r\n\r\n");
+  const char* limits = "trap '' XFSZ; ulimit -f 8;";
+  struct Run {
+    const char* words;
+    int code;
+    bool third;  // 3.VXR compiled after the failure
+  } runs[] = {{"2 QTW", 101, false}, {"--all 1.VXR 2.VXR 3.VXR", 1, true}};
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.words);
+    for (const std::string& f : Listing())
+      if (f.find(".XMP") != std::string::npos || f.find(".IDX") != std::string::npos ||
+          f.find(".PAK") != std::string::npos || f.find(".PN") != std::string::npos || f.ends_with("ERROR.TMP"))
+        fs::remove(f);
+    std::string out;
+    EXPECT_EQ(Vxk(r.words, &out, limits), r.code) << out;
+    for (const char* f : {"ADV/2.XMP", "ADV/2.IDX", "ADV/2.PAK", "2.PN"}) EXPECT_FALSE(fs::exists(f)) << f;
+    EXPECT_EQ(ReadRaw("ADV/1.PAK").size(), 6u) << "the source before it compiled";
+    EXPECT_TRUE(fs::exists("ADV/1.XMP"));
+    EXPECT_EQ(fs::exists("ADV/3.XMP"), r.third);
+    for (const std::string& f : Listing()) EXPECT_EQ(f.find(".~"), std::string::npos) << f;
+  }
 }
 
 TEST_P(ProgramTest, ReadOnlyProjectIsNeverASuccess) {

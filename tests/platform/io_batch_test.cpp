@@ -1,7 +1,10 @@
 // Files in few system calls: the same answers through the io_uring and
 // through the plain calls, bytes and inodes checked on disk.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -125,6 +128,92 @@ TEST_P(IoBatchTest, OutputsAreComparedAndReplacedInOneBatch) {
   EXPECT_FALSE(fs::exists("MIX.DAT")) << "the name on disk is kept";
   for (const auto& e : fs::recursive_directory_iterator("."))
     EXPECT_EQ(e.path().string().find(".~"), std::string::npos) << e.path();
+}
+
+// A name no file has is written under itself at once, whole; every other
+// file goes through a scratch file and its commit as before.
+TEST_P(IoBatchTest, ANewFileIsWrittenInPlaceWhenAllowed) {
+  fs::create_directory("ro");
+  struct Case {
+    const char* name;
+    const char* linux;
+    const char* old;  // nullptr: absent
+    std::string bytes;
+    bool may_create;
+    bool created, staged, unchanged;
+    int error;
+  } cases[] = {
+      {"NEW.DAT", "NEW.DAT", nullptr, "abc", true, true, false, false, kOk},
+      {"EMPTY.DAT", "EMPTY.DAT", nullptr, "", true, true, false, false, kOk},
+      {"STAGED.DAT", "STAGED.DAT", nullptr, "abc", false, false, true, false, kOk},
+      {"OLD.DAT", "OLD.DAT", "old", "new", true, false, true, false, kOk},
+      {"SAME.DAT", "SAME.DAT", "abc", "abc", true, false, false, true, kOk},
+      {"NODIR\\X.DAT", "NODIR/X.DAT", nullptr, "abc", true, false, false, false, kPathNotFound},
+      {"RO\\X.DAT", "ro/X.DAT", nullptr, "abc", true, false, false, false, kAccessDenied},
+  };
+  for (const Case& c : cases)
+    if (c.old != nullptr) WriteRaw(c.linux, c.old);
+  fs::permissions("ro", fs::perms::owner_read | fs::perms::owner_exec);
+  std::vector<NewContents> files(std::size(cases));
+  for (size_t i = 0; i < files.size(); ++i) {
+    files[i].name = cases[i].name;
+    files[i].bytes = reinterpret_cast<const uint8_t*>(cases[i].bytes.data());
+    files[i].size = cases[i].bytes.size();
+    files[i].may_create = cases[i].may_create;
+  }
+  StageChanged(files);
+  fs::permissions("ro", fs::perms::owner_all);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(files[i].created, c.created);
+    EXPECT_EQ(files[i].staged != nullptr, c.staged);
+    EXPECT_EQ(files[i].unchanged, c.unchanged);
+    EXPECT_EQ(files[i].error, c.error);
+    // Before any commit: only a created file has its new bytes already.
+    if (c.created) EXPECT_EQ(ReadRaw(c.linux), c.bytes);
+    else if (c.old != nullptr) EXPECT_EQ(ReadRaw(c.linux), c.old);
+    else EXPECT_FALSE(fs::exists(c.linux));
+  }
+  // The created files never had another name: only the staged ones have
+  // scratch files beside them.
+  size_t scratch = 0;
+  for (const auto& e : fs::recursive_directory_iterator("."))
+    if (e.path().string().find(".~") != std::string::npos) ++scratch;
+  EXPECT_EQ(scratch, 2u);
+  // The run's listing knows the new file: it is found, and taken back.
+  EXPECT_TRUE(FileExists("NEW.DAT"));
+  EXPECT_EQ(Delete("NEW.DAT"), kOk);
+  EXPECT_FALSE(fs::exists("NEW.DAT"));
+}
+
+// A new file whose bytes do not all fit leaves nothing under its name.
+TEST_P(IoBatchTest, ANewFileThatCannotBeWrittenWholeIsRemoved) {
+  struct rlimit old_limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  std::string big(64 * 1024, 'x');
+  const size_t limits[] = {0, 4096, big.size() - 1};
+  for (size_t limit : limits) {
+    SCOPED_TRACE(limit);
+    NewContents f;
+    f.name = "BIG.DAT";
+    f.bytes = reinterpret_cast<const uint8_t*>(big.data());
+    f.size = big.size();
+    f.may_create = true;
+    struct rlimit small = old_limit;
+    small.rlim_cur = limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    StageChanged(std::span(&f, 1));
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    EXPECT_EQ(f.error, kDiskWriteError);
+    EXPECT_FALSE(f.created);
+    EXPECT_FALSE(f.staged);
+    EXPECT_FALSE(fs::exists("BIG.DAT"));
+    EXPECT_FALSE(FileExists("BIG.DAT"));
+  }
+  signal(SIGXFSZ, old_handler);
+  for (const auto& e : fs::directory_iterator(".")) EXPECT_EQ(e.path().string().find(".~"), std::string::npos);
 }
 
 TEST_P(IoBatchTest, AnOutputHeldByAnEarlierStagingGetsItsOwnScratch) {

@@ -144,7 +144,8 @@ class StagedFile {
 // ---- Many files in few system calls ----
 // Where the kernel offers an io_uring, an open, its read or write and its
 // close go in as one chain and a batch of files as one submission; else
-// (no io_uring, a seccomp filter, io_uring_disabled, VXKIT_IO_URING=0) the
+// (no io_uring, a seccomp filter, io_uring_disabled, VXKIT_IO_URING=0, or
+// unset on tmpfs or ramfs, where the ring only adds thread hand-offs) the
 // plain calls give the same results and errors.
 
 // Opens name for reading (only a regular file, as Open) and reads its first
@@ -158,8 +159,15 @@ struct NewContents {
   std::string name;  // DOS name
   const uint8_t* bytes = nullptr;  // `size` bytes, alive until StageChanged returns
   size_t size = 0;
+  // Set by the caller: a file that does not exist yet may be written in
+  // place under its own name (created exclusively), with no scratch file
+  // and no rename. Its answer is `created`.
+  bool may_create = false;
   // The file held exactly these bytes: it is left untouched.
   bool unchanged = false;
+  // No file had the name: it was written whole under it and closed. Nothing
+  // is left to commit; Delete takes it back.
+  bool created = false;
   // kOk, or the DOS error of the replacement: of its create (as
   // StagedFile::Create's), or kDiskWriteError when its bytes did not go in.
   int error = kOk;
@@ -168,7 +176,8 @@ struct NewContents {
 };
 // Compares each file with its new bytes (an old file counts as equal only
 // with the same length and every byte) and stages a replacement for each
-// that differs or does not exist yet.
+// that differs or does not exist yet (or, with may_create, writes a file
+// that does not exist yet in place).
 void StageChanged(std::span<NewContents> files);
 // StagedFile::Commit(kLater) of every file, the renames in one batch;
 // errors[i] is files[i]'s answer.
