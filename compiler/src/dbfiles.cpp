@@ -58,8 +58,7 @@ void RunOutputs::Add(std::string_view name, Kind kind, std::unique_ptr<pc::dos::
   // The same output twice from one source: the later bytes are the output;
   // a file the earlier one wrote in place still goes if the source fails.
   std::unique_ptr<CreatedFile> created = Forget(key);
-  current_.push_back(Entry{key, std::string(name), kind, source_, std::move(staged)});
-  current_.back().created = std::move(created);
+  current_.push_back(Entry{key, std::string(name), kind, source_, std::move(staged), {}, std::move(created)});
 }
 
 void RunOutputs::Stage(std::string_view name, std::unique_ptr<pc::dos::StagedFile> staged) {
@@ -68,7 +67,7 @@ void RunOutputs::Stage(std::string_view name, std::unique_ptr<pc::dos::StagedFil
 void RunOutputs::Unchanged(std::string_view name) { Add(name, Kind::kKeep, nullptr); }
 void RunOutputs::Remove(std::string_view name) { Add(name, Kind::kRemove, nullptr); }
 
-void RunOutputs::Hold(std::string_view name, std::vector<uint8_t> bytes) {
+void RunOutputs::Hold(std::string_view name, HeldBytes bytes) {
   Add(name, Kind::kHeld, nullptr);
   current_.back().bytes = std::move(bytes);
 }
@@ -97,7 +96,7 @@ void RunOutputs::Flush() {
   const pc::dos::NewContents* failed = nullptr;
   for (size_t i = 0; i < batch.size(); ++i) {
     Entry& e = *held[i];
-    std::vector<uint8_t>().swap(e.bytes);
+    HeldBytes().swap(e.bytes);
     if (batch[i].error != pc::dos::kOk) {
       if (failed == nullptr) failed = &batch[i];
       e.kind = Kind::kKeep;  // the source's outputs are dropped with it
@@ -241,7 +240,7 @@ void OutputFile::Start(std::string_view name, RunOutputs* run) {
 void OutputFile::Stream() {
   streaming_ = true;
   same_ = pc::dos::Open(name_, pc::dos::Access::kRead, &old_) == pc::dos::kOk;
-  std::vector<uint8_t> held = std::move(held_);
+  HeldBytes held = std::move(held_);
   held_ = {};
   pos_ = 0;
   StreamWrite(held.data(), held.size());
@@ -280,14 +279,29 @@ void OutputFile::Write(const void* bytes, size_t n) {
   if (n == 0) return;
   if (!streaming_) {
     if (held_.size() + n <= kHeldOutputBytes) {
-      const auto* b = static_cast<const uint8_t*>(bytes);
-      held_.insert(held_.end(), b, b + n);
+      const size_t at = held_.size();
+      held_.resize(at + n);
+      std::memcpy(held_.data() + at, bytes, n);
       pos_ += n;
       return;
     }
     Stream();
   }
   StreamWrite(bytes, n);
+}
+
+void OutputFile::WriteBlock(HeldBytes* block, size_t n) {
+  if (n == 0) return;
+  if (!streaming_ && held_.empty() && n <= kHeldOutputBytes) {
+    // Most outputs are one block: it is held as it is, no copy.
+    const size_t size = block->size();
+    held_.swap(*block);
+    held_.resize(n);
+    block->resize(size);
+    pos_ += n;
+    return;
+  }
+  Write(block->data(), n);
 }
 
 void OutputFile::StreamWrite(const void* bytes, size_t n) {
@@ -381,7 +395,7 @@ void OutputBuffer::WriteOut() {
   size_t n = used_;
   used_ = 0;
   room_ = kBlockBytes;
-  file_.Write(buf_.data(), n);
+  file_.WriteBlock(&buf_, n);
 }
 
 void OutputBuffer::AppendSlow(const void* bytes, size_t n) {
@@ -526,8 +540,8 @@ void TextFiles::WriteOut() {
   // Emptied first so an abandoned run never writes them twice.
   const size_t index_bytes = index_used_, pack_bytes = pack_used_;
   index_used_ = pack_used_ = 0;
-  index_.Write(index_buf_.data(), index_bytes);
-  pack_.Write(pack_buf_.data(), pack_bytes);
+  index_.WriteBlock(&index_buf_, index_bytes);
+  pack_.WriteBlock(&pack_buf_, pack_bytes);
 }
 
 void TextFiles::Finish() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pc/dos.h"
@@ -28,6 +29,29 @@ struct IoError {
 constexpr int64_t kMaxTableFileBytes = 4 << 20;
 // Throws IoError "Fichero demasiado grande: <name>" for a larger file.
 void RefuseOversized(const pc::dos::File& file, std::string_view name);
+
+// Bytes whose growth leaves the new room uncleared: an output's block is
+// handed over whole instead of copied, and the block that takes its place
+// is written before it is read.
+template <class T>
+struct UnclearedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnclearedAllocator<U>;
+  };
+  UnclearedAllocator() = default;
+  template <class U>
+  UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using HeldBytes = std::vector<uint8_t, UnclearedAllocator<uint8_t>>;
 
 // An output's new bytes are held in memory up to this size and compared
 // with the old file in one read when they are complete; a larger output is
@@ -74,7 +98,7 @@ class RunOutputs {
   void Remove(std::string_view name);
   // An output's complete new bytes, compared and staged with the others
   // of its batch.
-  void Hold(std::string_view name, std::vector<uint8_t> bytes);
+  void Hold(std::string_view name, HeldBytes bytes);
   // An output of the run opens and closes: when the last open one closes
   // (finished, not discarded) the held outputs go to the disk. Throws
   // IoError (writing) when one cannot be staged.
@@ -118,7 +142,7 @@ class RunOutputs {
     Kind kind;
     int source;
     std::unique_ptr<pc::dos::StagedFile> staged;
-    std::vector<uint8_t> bytes;  // kHeld: the new bytes
+    HeldBytes bytes;  // kHeld: the new bytes
     // The file this source wrote under the name itself (no file had it):
     // removed with the entry unless the source is kept.
     std::unique_ptr<struct CreatedFile> created;
@@ -143,6 +167,9 @@ class OutputFile {
  public:
   void Start(std::string_view name, RunOutputs* run);
   void Write(const void* bytes, size_t n);  // throws IoError (writing)
+  // Write of block's first n bytes; when nothing is held yet the block
+  // itself is taken, and *block gets a block of its old size in return.
+  void WriteBlock(HeldBytes* block, size_t n);
   // Every byte given: staged, or recorded as unchanged.
   void Finish();
   // Drops the new bytes; the old file stays.
@@ -159,7 +186,7 @@ class OutputFile {
   std::string name_;
   RunOutputs* run_ = nullptr;
   bool open_ = false;
-  std::vector<uint8_t> held_;  // the new bytes, until they pass kHeldOutputBytes
+  HeldBytes held_;  // the new bytes, until they pass kHeldOutputBytes
   bool streaming_ = false;     // past it: compared with the old file as they come
   pc::dos::File old_;
   bool same_ = false;  // every byte so far equals the old file's
@@ -226,7 +253,7 @@ class OutputBuffer {
   RunOutputs* run_ = nullptr;
   OutputFile file_;
   std::string name_;
-  std::vector<uint8_t> buf_;  // kBlockBytes and 16 bytes of slack
+  HeldBytes buf_;  // kBlockBytes and 16 bytes of slack
   size_t used_ = 0;
   size_t room_ = 0;  // kBlockBytes - used_ once created
   uint64_t total_ = 0;
@@ -285,7 +312,7 @@ class TextFiles {
   RunOutputs* run_ = nullptr;
   OutputFile index_, pack_;
   std::string index_name_, pack_name_;
-  std::vector<uint8_t> index_buf_, pack_buf_;
+  HeldBytes index_buf_, pack_buf_;
   size_t index_used_ = 0, pack_used_ = 0;
   uint32_t count_ = 0;
   uint32_t offset_ = 0;

@@ -344,7 +344,36 @@ int ResolveListed(std::string_view name, bool must_exist, std::string* linux_pat
   return kOk;
 }
 
+namespace {
+// Names as the programs write them (ASCII letters, digits, '_' and '-',
+// each component already 8.3, joined by '\'): upper-cased in one pass.
+// Anything else is left to the full rules.
+bool CanonicalAtOnce(std::string_view name, std::string* out) {
+  out->resize(name.size());
+  size_t base = 0, ext = 0;
+  bool in_ext = false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c == '\\') {
+      if (base == 0 || (in_ext && ext == 0)) return false;
+      base = ext = 0;
+      in_ext = false;
+    } else if (c == '.') {
+      if (in_ext || base == 0) return false;
+      in_ext = true;
+    } else {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      else if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) return false;
+      if (in_ext ? ++ext > 3 : ++base > 8) return false;
+    }
+    (*out)[i] = c;
+  }
+  return base > 0 && !(in_ext && ext == 0);
+}
+}  // namespace
+
 std::string CanonicalName(std::string_view name) {
+  if (std::string fast; CanonicalAtOnce(name, &fast)) return fast;
   bool absolute = false;
   std::vector<std::string> parts = SplitPath(name, &absolute);
   std::string out = absolute ? "\\" : "";

@@ -152,6 +152,26 @@ TEST_F(DosTest, NamesLongerThanEightThreeAreCutAsDosCutThem) {
   EXPECT_EQ(CanonicalName("a<b.txt"), "");
 }
 
+// Names already in DOS form and names that need the full rules (cut, a
+// drive, padding, a second dot, empty parts) give the DOS form alike.
+TEST_F(DosTest, CanonicalNamesOfEveryShape) {
+  const struct {
+    const char* given;
+    const char* canonical;
+  } cases[] = {
+      {"adv\\1.xmp", "ADV\\1.XMP"},       {"M-1_a.Mcp", "M-1_A.MCP"},
+      {"12345678.123", "12345678.123"},   {"123456789.XMP", "12345678.XMP"},
+      {"A.XMPX", "A.XMP"},                {"A.", "A"},
+      {"A..B", ""},                       {"A.B.C", ""},
+      {".XMP", ""},                       {"\\ADV\\X", "\\ADV\\X"},
+      {"ADV\\\\X", "ADV\\X"},           {"ADV\\", "ADV"},
+      {"C:adv\\x", "ADV\\X"},             {"adv/x.dat", "ADV\\X.DAT"},
+      {"ABC .XM", "ABC.XM"},              {"\xa4" "and.dat", "\xa5" "AND.DAT"},
+      {"A*B", ""},                        {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CanonicalName(c.given), c.canonical) << c.given;
+}
+
 TEST_F(DosTest, NewFilesTakeTheNameAsGiven) {
   File f;
   ASSERT_EQ(Create("ADV\\NewOne.Dat", &f), kOk);
