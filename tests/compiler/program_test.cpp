@@ -187,18 +187,23 @@ TEST_P(ProgramTest, DamagedOutputIsRewrittenByTheNextCompile) {
   for (const std::string& f : Listing()) EXPECT_EQ(f.find(".~"), std::string::npos) << f;
 }
 
-// A process whose texts cannot all be written: its outputs stay as they
-// were, the one before it is compiled, and the run says so.
-TEST_P(ProgramTest, FullDiskLeavesTheSourcesOutputsOld) {
-  WriteRaw("VXK.TMP", "1.VXR\r\n2.VXR\r\n");
-  WriteRaw("1.VXR", "-coger llave\r\n  write {Hola}\r\n  done\r\n\r\n");
+// A process whose three texts of 4 KB each fill a small disk.
+std::string ManyTextsSource() {
   std::string big = "\\grande\r\n-coger llave\r\n";
   for (int t = 0; t < 3; ++t) {
     big += "  write {";
     for (int l = 0; l < 16; ++l) big += std::string(250, static_cast<char>('a' + t)) + "\r\n";
     big += "}\r\n";
   }
-  WriteRaw("2.VXR", big + "  done\r\n\r\n");
+  return big + "  done\r\n\r\n";
+}
+
+// A process whose texts cannot all be written: its outputs stay as they
+// were, the one before it is compiled, and the run says so.
+TEST_P(ProgramTest, FullDiskLeavesTheSourcesOutputsOld) {
+  WriteRaw("VXK.TMP", "1.VXR\r\n2.VXR\r\n");
+  WriteRaw("1.VXR", "-coger llave\r\n  write {Hola}\r\n  done\r\n\r\n");
+  WriteRaw("2.VXR", ManyTextsSource());
   const std::map<std::string, std::string> old = {
       {"ADV/2.XMP", "viejo xmp"}, {"ADV/2.IDX", "viejo idx"}, {"ADV/2.PAK", "viejo pak"}, {"2.PN", "viejo pn"}};
   for (const auto& [f, b] : old) WriteRaw(f, b);
@@ -227,13 +232,7 @@ TEST_P(ProgramTest, FullDiskLeavesNoNewOutputsOfTheFailingSource) {
   WriteRaw("VXK.TMP", "1.VXR\r\n2.VXR\r\n");
   WriteRaw("1.VXR", "-coger llave\r\n  write {Hola}\r\n  done\r\n\r\n");
   WriteRaw("3.VXR", "-coger llave\r\n  write {Adios}\r\n  done\r\n\r\n");
-  std::string big = "\\grande\r\n-coger llave\r\n";
-  for (int t = 0; t < 3; ++t) {
-    big += "  write {";
-    for (int l = 0; l < 16; ++l) big += std::string(250, static_cast<char>('a' + t)) + "\r\n";
-    big += "}\r\n";
-  }
-  WriteRaw("2.VXR", big + "  done\r\n\r\n");
+  WriteRaw("2.VXR", ManyTextsSource());
   const char* limits = "trap '' XFSZ; ulimit -f 8;";
   struct Run {
     const char* words;

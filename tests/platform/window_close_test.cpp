@@ -17,33 +17,12 @@
 #include <vector>
 
 #include "test_dir.h"
+#include "x_programs.h"
 
 namespace {
 
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path == nullptr ? "/usr/bin:/bin" : path);
-  for (std::string d; std::getline(dirs, d, ':');)
-    if (!d.empty() && access((d + "/" + name).c_str(), X_OK) == 0) return d + "/" + name;
-  return "";
-}
-
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int out_fd, int keep_fd = -1) {
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-  int null = open("/dev/null", O_RDWR);
-  dup2(null, 0);
-  dup2(out_fd >= 0 ? out_fd : null, 1);
-  dup2(out_fd >= 0 ? out_fd : null, 2);
-  for (int fd = 3; fd < 1024; ++fd)
-    if (fd != keep_fd) close(fd);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execv(args[0], args.data());
-  _exit(127);
-}
+using xtest::FindProgram;
+using xtest::Spawn;
 
 // The status of a process that ends within 20 s, or -1 (then it is killed).
 int WaitEnd(pid_t* pid) {
@@ -109,7 +88,7 @@ class WindowClose : public TempDirTest {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     xvfb_ = Spawn({xvfb, "-displayfd", std::to_string(ready[1]), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
-                  {}, -1, ready[1]);
+                  {}, "", -1, ready[1]);
     close(ready[1]);
     std::string number;
     char c;
@@ -129,7 +108,7 @@ class WindowClose : public TempDirTest {
   bool StartProbe() {
     int out = open((dir_ + "/probe.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     program_ = Spawn({std::string(KIT_BIN_DIR) + "/rigprobe", "close"},
-                     {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "VXKIT_FRONTEND=window", "KIT_AUDIO=none"}, out);
+                     {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "VXKIT_FRONTEND=window", "KIT_AUDIO=none"}, "", out);
     close(out);
     std::string id = Shell("DISPLAY=" + display_ + " timeout 20 '" + xdotool_ + "' search --sync --name '^VXR$' 2>/dev/null");
     window_ = std::strtoul(id.c_str(), nullptr, 10);

@@ -15,10 +15,14 @@
 #include <thread>
 
 #include "runtime_fixture.h"
+#include "x_programs.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using xtest::FindProgram;
+using xtest::Spawn;
 
 constexpr int kW = 320, kH = 200, kScale = 4;
 
@@ -46,14 +50,6 @@ std::string Grf() {
 uint32_t Rgb(uint8_t colour) {
   auto c = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
   return c(PaletteValue(colour * 3)) << 16 | c(PaletteValue(colour * 3 + 1)) << 8 | c(PaletteValue(colour * 3 + 2));
-}
-
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path == nullptr ? "/usr/bin:/bin" : path);
-  for (std::string d; std::getline(dirs, d, ':');)
-    if (!d.empty() && access((d + "/" + name).c_str(), X_OK) == 0) return d + "/" + name;
-  return "";
 }
 
 // An XWD image (ZPixmap, 24 or 32 bits a pixel) as 0xRRGGBB values.
@@ -91,25 +87,6 @@ bool ParseXwd(const std::string& b, Shot* shot, std::string* why) {
       shot->pixels[y * width + x] = component(v, red) << 16 | component(v, green) << 8 | component(v, blue);
     }
   return true;
-}
-
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& dir,
-            int out_fd, int keep_fd = -1) {
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
-  for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-  int null = open("/dev/null", O_RDWR);
-  dup2(null, 0);
-  dup2(out_fd >= 0 ? out_fd : null, 1);
-  dup2(out_fd >= 0 ? out_fd : null, 2);
-  for (int fd = 3; fd < 1024; ++fd)
-    if (fd != keep_fd) close(fd);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execv(args[0], args.data());
-  _exit(127);
 }
 
 void End(pid_t pid) {
