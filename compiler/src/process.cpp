@@ -102,15 +102,28 @@ void CompileText(Context& ctx, std::string_view params) {
 constexpr size_t kMacroCacheBytes = 1 << 20;
 
 // The bytes of <name>.MCP as a process of this run must see them: staged
-// by a macro compiled earlier in the run, else on disk.
-int OpenCompiledMacro(const Context& ctx, const std::string& name, pc::dos::File* f) {
+// by a macro compiled earlier in the run, else on disk. The first block is
+// read into `block` (*got bytes) and `f` holds the rest when there may be
+// more; from disk the open, read and close go as one batch.
+int OpenCompiledMacro(const Context& ctx, const std::string& name, uint8_t* block, size_t* got,
+                      pc::dos::File* f) {
+  *got = 0;
+  int err = pc::dos::kFileNotFound;
   if (ctx.shared == nullptr) {
-    if (ctx.staged.OpenStaged(name, f) == pc::dos::kOk) return pc::dos::kOk;
+    err = ctx.staged.OpenStaged(name, f);
   } else {
     auto hit = ctx.shared->staged_macros.find(pc::dos::CanonicalName(name));
-    if (hit != ctx.shared->staged_macros.end() && hit->second->OpenStaged(f) == pc::dos::kOk) return pc::dos::kOk;
+    if (hit != ctx.shared->staged_macros.end()) err = hit->second->OpenStaged(f);
   }
-  return pc::dos::Open(name, pc::dos::Access::kRead, f);
+  if (err == pc::dos::kOk) {
+    err = f->Read(block, kBlockBytes, got);
+    if (err != pc::dos::kOk) ThrowIo(err, name, false);
+    return pc::dos::kOk;
+  }
+  int read_error = pc::dos::kOk;
+  err = pc::dos::OpenAndRead(name, block, kBlockBytes, got, &read_error, f);
+  if (err == pc::dos::kOk && read_error != pc::dos::kOk) ThrowIo(read_error, name, false);
+  return err;
 }
 
 // Copies <name>.MCP into the compiled process, whatever its size. Sources
@@ -146,24 +159,26 @@ void CopyMacro(Context& ctx, std::string_view name_argument) {
     return;
   }
   pc::dos::File f;
+  // Filled by every read before it is used, so never cleared.
+  static thread_local std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockBytes]);
+  size_t got = 0;
   // A macro compiled earlier in this run is still staged, not yet on disk.
-  if (OpenCompiledMacro(ctx, name, &f) != pc::dos::kOk) {
+  if (OpenCompiledMacro(ctx, name, block.get(), &got, &f) != pc::dos::kOk) {
     std::string m(kMacroMissing);
     m += name_argument;
     ctx.Fail(m);
   }
-  // Filled by every read before it is used, so never cleared.
-  static thread_local std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockBytes]);
   std::vector<uint8_t> whole;
   bool keep = true;
   for (;;) {
-    size_t got = 0;
-    int err = f.Read(block.get(), kBlockBytes, &got);
-    if (err != pc::dos::kOk) ThrowIo(err, name, false);
     if (got == 0) break;
     ctx.out.Append(block.get(), got);
     keep = keep && total_before + whole.size() + got <= kMacroCacheBytes;
     if (keep) whole.insert(whole.end(), block.get(), block.get() + got);
+    got = 0;
+    if (!f.is_open()) break;  // the first block was all of it
+    int err = f.Read(block.get(), kBlockBytes, &got);
+    if (err != pc::dos::kOk) ThrowIo(err, name, false);
   }
   if (keep) {
     if (shared != nullptr) hold.lock();

@@ -567,6 +567,34 @@ constexpr unsigned kChain = IOSQE_IO_HARDLINK;
 // Larger transfers (none of the kit's) take the plain calls.
 constexpr size_t kRingTransferMax = size_t{1} << 30;
 
+// Opened on the ring as ordinary descriptors when the bytes go through
+// plain calls. Non-blocking: a FIFO put in a file's place since the
+// listing cannot hold the open.
+constexpr int kReadFlags = O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+constexpr int kMadeFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC;
+
+// One read of a regular file: short only at its end, as a ring's read.
+// The count, or -errno.
+int ReadOnce(int fd, void* buf, size_t n) {
+  ssize_t r;
+  do r = ::read(fd, buf, n);
+  while (r < 0 && errno == EINTR);
+  return r < 0 ? -errno : static_cast<int>(r);
+}
+
+// Every byte, or -errno; a count short of n only when the disk took no more.
+int WriteOnce(int fd, const void* buf, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::write(fd, static_cast<const char*>(buf) + done, n - done);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return done > 0 ? static_cast<int>(done) : -errno;
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return static_cast<int>(done);
+}
+
 int OpenFailure(std::string_view name, int os_error) {
   if (os_error == ENXIO || os_error == EISDIR) return Note(name, kAccessDenied, "no es un fichero");
   return NoteErrno(name, FromErrno(os_error, kAccessDenied), os_error);
@@ -655,6 +683,18 @@ struct Batch {
     f.staged = std::move(staged);
   }
 
+  // A descriptor the ring opened for reading, as a handle at `pos`.
+  static void Adopt(File* file, std::string_view name, int fd, int64_t pos) {
+    file->Close();
+    file->name_ = std::string(name);
+    file->fd_ = fd;
+    file->pos_ = pos;
+    file->opened_size_ = -1;
+    file->opened_mode_ = 0;
+    file->at_end_ = false;
+    file->access_ = Access::kRead;
+  }
+
   static bool TakeScratch(const std::string& scratch) {
     std::lock_guard lock(g_scratch_mutex);
     return g_live_scratch.insert(scratch).second;
@@ -684,12 +724,23 @@ struct Batch {
       w.plain = !w.on_ring;
     }
     if (ring != nullptr) {
+      const bool bytes = Ring::BytesOnRing();
       // The old files, each open -> read of one byte more -> close.
       const bool noatime = g_noatime.load(std::memory_order_relaxed);
+      unsigned opens = 0;
       for (Work& w : work) {
         if (!w.on_ring || w.absent) continue;
         const size_t i = static_cast<size_t>(&w - work.data());
         w.old.reset(new uint8_t[files[i].size + 1]);
+        ++opens;
+        if (!bytes) {
+          // Only the open on the ring; the read and close follow below.
+          ring->Reserve(1, 0);
+          ring->Add(&w.opened, 0, [&](io_uring_sqe* s) {
+            io_uring_prep_openat(s, AT_FDCWD, w.path.c_str(), kReadFlags | (noatime ? O_NOATIME : 0), 0);
+          });
+          continue;
+        }
         ring->Reserve(3, 1);
         const unsigned slot = ring->TakeSlot();
         ring->Add(&w.opened, kChain, [&](io_uring_sqe* s) {
@@ -701,7 +752,15 @@ struct Batch {
         });
         ring->Add(&w.closed, 0, [&](io_uring_sqe* s) { io_uring_prep_close_direct(s, slot); });
       }
-      ring->Run();
+      if (opens > 0) ring->Run();
+      if (!bytes) {
+        for (size_t i = 0; i < files.size(); ++i) {
+          Work& w = work[i];
+          if (!w.on_ring || w.absent || w.opened < 0) continue;
+          w.read = ReadOnce(w.opened, w.old.get(), files[i].size + 1);
+          ring->CloseLater(w.opened);
+        }
+      }
       for (size_t i = 0; i < files.size(); ++i) {
         Work& w = work[i];
         NewContents& f = files[i];
@@ -727,6 +786,7 @@ struct Batch {
       }
       // The replacements: each scratch open -> write -> close, and a look at
       // an existing target's type and permissions beside it.
+      unsigned makes = 0;
       for (size_t i = 0; i < files.size(); ++i) {
         Work& w = work[i];
         NewContents& f = files[i];
@@ -746,14 +806,21 @@ struct Batch {
             continue;
           }
         }
-        ring->Reserve(4, 1);
-        const unsigned slot = ring->TakeSlot();
+        ++makes;
+        ring->Reserve(bytes ? 4 : 2, bytes ? 1 : 0);
+        const unsigned slot = bytes ? ring->TakeSlot() : 0;
         if (!w.absent) {
           ring->Add(&w.looked, 0, [&](io_uring_sqe* s) {
             io_uring_prep_statx(s, AT_FDCWD, w.path.c_str(), 0, STATX_TYPE | STATX_MODE, &w.stx);
           });
         }
         const std::string& made = w.in_place ? w.path : w.scratch;
+        if (!bytes) {
+          ring->Add(&w.made, 0, [&](io_uring_sqe* s) {
+            io_uring_prep_openat(s, AT_FDCWD, made.c_str(), kMadeFlags, 0666);
+          });
+          continue;
+        }
         ring->Add(&w.made, kChain, [&](io_uring_sqe* s) {
           io_uring_prep_openat_direct(s, AT_FDCWD, made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0666, slot);
         });
@@ -762,7 +829,18 @@ struct Batch {
         });
         ring->Add(&w.shut, 0, [&](io_uring_sqe* s) { io_uring_prep_close_direct(s, slot); });
       }
-      ring->Run();
+      if (makes > 0) ring->Run();
+      if (!bytes) {
+        for (size_t i = 0; i < files.size(); ++i) {
+          Work& w = work[i];
+          if (!w.on_ring || w.made < 0) continue;
+          w.wrote = WriteOnce(w.made, files[i].bytes, files[i].size);
+          // A close here reports nothing: a file held in memory has no
+          // write-back to fail.
+          ring->CloseLater(w.made);
+          w.shut = 0;
+        }
+      }
       for (size_t i = 0; i < files.size(); ++i) {
         Work& w = work[i];
         NewContents& f = files[i];
@@ -874,7 +952,29 @@ int OpenAndRead(std::string_view name, void* buf, size_t n, size_t* got, int* re
   // A name the listing does not know as a regular file takes the plain
   // open, which refuses a FIFO or a device without waiting on it.
   const bool noatime = g_noatime.load(std::memory_order_relaxed);
-  if (ring != nullptr && regular) {
+  if (ring != nullptr && regular && !Ring::BytesOnRing()) {
+    int opened = 0;
+    ring->Reserve(1, 0);
+    ring->Add(&opened, 0, [&](io_uring_sqe* s) {
+      io_uring_prep_openat(s, AT_FDCWD, path.c_str(), kReadFlags | (noatime ? O_NOATIME : 0), 0);
+    });
+    ring->Run();
+    if (opened == -EPERM && noatime) g_noatime.store(false, std::memory_order_relaxed);
+    if (opened >= 0) {
+      const int read = ReadOnce(opened, buf, n);
+      if (read < 0 || static_cast<size_t>(read) < n) {
+        ring->CloseLater(opened);
+        if (read < 0) *read_error = NoteErrno(name, kDiskReadError, -read);
+        else *got = static_cast<size_t>(read);
+        return kOk;
+      }
+      // Larger than the first read: the descriptor reads on.
+      *got = n;
+      Batch::Adopt(rest, name, opened, static_cast<int64_t>(n));
+      return kOk;
+    }
+    if (opened != -ECANCELED && !(opened == -EPERM && noatime)) return OpenFailure(name, -opened);
+  } else if (ring != nullptr && regular) {
     int opened = 0, read = 0, closed = 0;
     ring->Reserve(3, 1);
     const unsigned slot = ring->TakeSlot();
@@ -921,7 +1021,7 @@ void StageChanged(std::span<NewContents> files) { Batch::Stage(files); }
 
 void CommitAll(std::span<StagedFile* const> files, std::span<int> errors) { Batch::Commit(files, errors); }
 
-void UseIoRing(bool on) { Ring::Allow(on); }
+void UseIoRing(bool on, bool bytes) { Ring::Allow(on, bytes); }
 
 bool IoRingInUse() { return Ring::OfThread() != nullptr; }
 

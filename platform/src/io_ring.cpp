@@ -8,23 +8,43 @@
 
 #include <linux/magic.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include "pc/dos.h"
 
 namespace pc::dos {
 namespace {
 
-std::atomic<int> g_allowed{-1};  // -1: not decided (VXKIT_IO_URING unread)
+// -1: not decided (VXKIT_IO_URING unread); else one of these.
+enum : int { kNoRing = 0, kNamesOnRing = 1, kAllOnRing = 2 };
+std::atomic<int> g_use{-1};
 
-// Files held in memory (tmpfs, ramfs) are read, opened and made by work the
-// kernel cannot finish inline: every request of a ring goes to its worker
-// threads, two hand-offs each, where the plain calls do the same work on
-// the caller's thread. Disk file systems finish cached reads and opens
-// inline, and there one call for many files pays.
-bool RingPaysHere() {
+// Files held in memory (tmpfs, ramfs) have no inline reads or writes: a
+// ring hands each to a worker thread (two hand-offs), where a plain call
+// copies the bytes at once on the caller's thread. Their opens and closes,
+// like every cached open, read and close of a disk file system, the ring
+// does inline.
+bool BytesInlineHere() {
   struct statfs fs {};
   if (statfs(".", &fs) != 0) return true;
   return fs.f_type != TMPFS_MAGIC && fs.f_type != RAMFS_MAGIC;
+}
+
+int Use() {
+  int u = g_use.load();
+  if (u < 0) {
+    // Unset: decided by the file system the program starts in (the
+    // compiler's project); "1" puts everything on the ring anywhere,
+    // "names" only the opens and closes, "0" nothing.
+    const std::string setting = GetEnv("VXKIT_IO_URING");
+    u = setting == "0"       ? kNoRing
+        : setting == "1"     ? kAllOnRing
+        : setting == "names" ? kNamesOnRing
+        : BytesInlineHere()  ? kAllOnRing
+                             : kNamesOnRing;
+    g_use.store(u);
+  }
+  return u;
 }
 
 struct ThreadRing {
@@ -38,19 +58,11 @@ thread_local uint64_t t_submissions = 0;
 
 uint64_t Ring::Submissions() { return t_submissions; }
 
-void Ring::Allow(bool on) { g_allowed.store(on ? 1 : 0); }
+void Ring::Allow(bool on, bool bytes) { g_use.store(!on ? kNoRing : bytes ? kAllOnRing : kNamesOnRing); }
 
-bool Ring::Allowed() {
-  int a = g_allowed.load();
-  if (a < 0) {
-    // Unset: decided by the file system the program starts in (the
-    // compiler's project); "1" keeps the ring anywhere, "0" nowhere.
-    const std::string setting = GetEnv("VXKIT_IO_URING");
-    a = setting == "0" ? 0 : setting == "1" || RingPaysHere() ? 1 : 0;
-    g_allowed.store(a);
-  }
-  return a == 1;
-}
+bool Ring::Allowed() { return Use() != kNoRing; }
+
+bool Ring::BytesOnRing() { return Use() == kAllOnRing; }
 
 Ring* Ring::OfThread() {
   if (!Allowed()) return nullptr;
@@ -87,7 +99,19 @@ bool Ring::Setup() {
 }
 
 Ring::~Ring() {
+  Run();  // queued closes
   if (ready_) io_uring_queue_exit(&ring_);
+}
+
+void Ring::CloseLater(int fd) {
+  Reserve(1, 0);
+  if (!ready_) {
+    ::close(fd);
+    return;
+  }
+  Closing& c = closing_[closings_++];
+  c.fd = fd;
+  Add(&c.result, 0, [&](io_uring_sqe* s) { io_uring_prep_close(s, fd); });
 }
 
 void Ring::Reserve(unsigned sqes, unsigned slots) {
@@ -108,6 +132,8 @@ void Ring::Run() {
   unsigned left = queued_;
   queued_ = 0;
   next_slot_ = 0;
+  const unsigned closings = closings_;
+  closings_ = 0;
   if (left == 0 || !ready_) return;
   ++t_submissions;
   int r = io_uring_submit_and_wait(&ring_, left);
@@ -130,6 +156,8 @@ void Ring::Run() {
     io_uring_queue_exit(&ring_);
     ready_ = false;
   }
+  for (unsigned i = 0; i < closings; ++i)
+    if (closing_[i].result == -ECANCELED) ::close(closing_[i].fd);
 }
 
 }  // namespace pc::dos

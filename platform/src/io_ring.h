@@ -2,6 +2,11 @@
 // small table of direct descriptors so an open, its read or write and its
 // close go in as one linked chain. Only dos.cpp uses it; every caller has a
 // plain path for when no ring can be had.
+//
+// Where the kernel cannot read or write a file's bytes inline (files held
+// in memory: tmpfs, ramfs), each such request would go to the ring's worker
+// threads; there the ring takes only the opens and closes, which it does
+// inline, and the bytes go through plain calls on ordinary descriptors.
 #pragma once
 #include <liburing.h>
 
@@ -22,8 +27,11 @@ class Ring {
   static Ring* OfThread();
   // Turned off, every file goes through the plain calls (tests, and
   // VXKIT_IO_URING=0).
-  static void Allow(bool on);
+  // `bytes`: reads and writes on the ring too, not only opens and closes.
+  static void Allow(bool on, bool bytes = true);
   static bool Allowed();
+  // Whether reads and writes go on the ring (else the plain calls).
+  static bool BytesOnRing();
   // Submissions this thread's ring has run (tests see the batching).
   static uint64_t Submissions();
 
@@ -50,6 +58,8 @@ class Ring {
   }
   // Submits what is queued and waits for every completion.
   void Run();
+  // Closes an ordinary descriptor with the next submission: none of its own.
+  void CloseLater(int fd);
 
  private:
   Ring() = default;
@@ -59,6 +69,14 @@ class Ring {
   bool ready_ = false;
   unsigned queued_ = 0;
   unsigned next_slot_ = 0;
+  // Descriptors whose close is queued, each with its answer; a close the
+  // kernel never ran is made plain, so no descriptor stays open.
+  struct Closing {
+    int fd = -1;
+    int result = 0;
+  };
+  Closing closing_[kEntries];
+  unsigned closings_ = 0;
 };
 
 }  // namespace pc::dos

@@ -1,9 +1,11 @@
 // The `vxk` program itself, as the environment starts it: real command table
 // and compile stages; exit code 0 unless it cannot write, outputs left
 // alone when their bytes do not change, replaced whole when they do. Every
-// test runs twice: the file work batched on an io_uring (VXKIT_IO_URING=1,
-// whatever the file system), and through the plain system calls
-// (VXKIT_IO_URING=0), which must give the same files.
+// test runs three ways: the file work batched on an io_uring
+// (VXKIT_IO_URING=1, whatever the file system), only the opens and closes
+// on the ring with the bytes through plain calls (VXKIT_IO_URING=names, as
+// on tmpfs), and through the plain system calls (VXKIT_IO_URING=0), which
+// must all give the same files.
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -24,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ProgramTest : public TempDirTest, public ::testing::WithParamInterface<bool> {
+class ProgramTest : public TempDirTest, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
@@ -41,7 +43,7 @@ class ProgramTest : public TempDirTest, public ::testing::WithParamInterface<boo
     // Through a pipe, so a limit on file sizes does not cut what it says.
     // Beside the project, which may be write-protected.
     const std::string out_file = dir_ + ".out", code_file = dir_ + ".rc";
-    const std::string way = GetParam() ? "VXKIT_IO_URING=1 " : "VXKIT_IO_URING=0 ";
+    const std::string way = std::string("VXKIT_IO_URING=") + GetParam() + " ";
     std::string cmd = "{ sh -c \"" + limits + " " + way + "exec timeout 20 '" + std::string(KIT_BIN_DIR) + "/vxk' " +
                       words + "\"; echo $? > " + code_file + "; } 2>&1 | cat > " + out_file;
     int status = std::system(cmd.c_str());
@@ -324,7 +326,11 @@ TEST_P(ProgramTest, InputsThatAreNoFilesAreRefused) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ProgramTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "IoRing" : "PlainCalls"; });
+INSTANTIATE_TEST_SUITE_P(Ways, ProgramTest, ::testing::Values("1", "names", "0"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           return std::string(i.param) == "1"       ? "IoRing"
+                                  : std::string(i.param) == "names" ? "IoRingNames"
+                                                                    : "PlainCalls";
+                         });
 
 }  // namespace

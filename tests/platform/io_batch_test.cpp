@@ -1,5 +1,6 @@
-// Files in few system calls: the same answers through the io_uring and
-// through the plain calls, bytes and inodes checked on disk.
+// Files in few system calls: the same answers through the io_uring, through
+// the ring for opens and closes only (the bytes by plain calls, as on
+// tmpfs), and through the plain calls; bytes and inodes checked on disk.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,13 +19,15 @@ using namespace pc::dos;
 
 namespace {
 
-class IoBatchTest : public TempDirTest, public ::testing::WithParamInterface<bool> {
+enum class Way { kRing, kRingNames, kPlain };
+
+class IoBatchTest : public TempDirTest, public ::testing::WithParamInterface<Way> {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    UseIoRing(GetParam());
-    if (GetParam() && !IoRingInUse()) GTEST_SKIP() << "the kernel gives this process no io_uring";
-    ASSERT_EQ(IoRingInUse(), GetParam());
+    UseIoRing(Ring(), GetParam() == Way::kRing);
+    if (Ring() && !IoRingInUse()) GTEST_SKIP() << "the kernel gives this process no io_uring";
+    ASSERT_EQ(IoRingInUse(), Ring());
     // The compiler's runs: the listing tells regular files from the rest.
     CacheDirectoryListings(true);
   }
@@ -33,6 +36,7 @@ class IoBatchTest : public TempDirTest, public ::testing::WithParamInterface<boo
     UseIoRing(true);
     TempDirTest::TearDown();
   }
+  static bool Ring() { return GetParam() != Way::kPlain; }
   static struct stat StatOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
@@ -104,7 +108,7 @@ TEST_P(IoBatchTest, OutputsAreComparedAndReplacedInOneBatch) {
   CommitAll(staged, errors);
   for (int e : errors) EXPECT_EQ(e, kOk);
   // The compares, the replacements and the renames: a submission each.
-  if (GetParam()) EXPECT_LE(IoRingSubmissions() - before, 3u);
+  if (Ring()) EXPECT_LE(IoRingSubmissions() - before, 3u);
   else EXPECT_EQ(IoRingSubmissions(), before);
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -185,6 +189,43 @@ TEST_P(IoBatchTest, ANewFileIsWrittenInPlaceWhenAllowed) {
   EXPECT_TRUE(FileExists("NEW.DAT"));
   EXPECT_EQ(Delete("NEW.DAT"), kOk);
   EXPECT_FALSE(fs::exists("NEW.DAT"));
+}
+
+// Descriptors whose close waits for the ring's next submission are closed
+// by it: however many files a run compares, reads and makes, only a few are
+// open at any time.
+TEST_P(IoBatchTest, NoDescriptorOutlivesTheNextBatch) {
+  auto open_descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+  };
+  const std::string bytes(100, 'x');
+  // Before the run's listing is read.
+  for (int i = 0; i < 200; ++i) WriteRaw("OLD" + std::to_string(i) + ".DAT", bytes);
+  const auto before = open_descriptors();
+  long most = 0;
+  for (int i = 0; i < 200; ++i) {
+    const std::string old_name = "OLD" + std::to_string(i) + ".DAT", new_name = "NEW" + std::to_string(i) + ".DAT";
+    NewContents files[2];
+    files[0].name = old_name;
+    files[1].name = new_name;
+    files[1].may_create = true;
+    for (NewContents& f : files) {
+      f.bytes = reinterpret_cast<const uint8_t*>(bytes.data());
+      f.size = bytes.size();
+    }
+    StageChanged(files);
+    ASSERT_TRUE(files[0].unchanged);
+    ASSERT_TRUE(files[1].created);
+    char buf[16];
+    size_t got = 0;
+    int read_error = -1;
+    File rest;
+    ASSERT_EQ(OpenAndRead(old_name, buf, sizeof buf, &got, &read_error, &rest), kOk);
+    rest.Close();
+    most = std::max<long>(most, open_descriptors() - before);
+  }
+  EXPECT_LE(most, 4);
+  EXPECT_EQ(ReadRaw("NEW199.DAT"), bytes);
 }
 
 // A new file whose bytes do not all fit leaves nothing under its name.
@@ -272,7 +313,7 @@ TEST_P(IoBatchTest, AFileIsOpenedAndReadInOneGo) {
       EXPECT_FALSE(rest.is_open());
       continue;
     }
-    if (GetParam()) EXPECT_EQ(IoRingSubmissions() - before, 1u);
+    if (Ring()) EXPECT_EQ(IoRingSubmissions() - before, 1u);
     EXPECT_EQ(read_error, kOk);
     const std::string all = c.bytes;
     ASSERT_EQ(got, std::min(all.size(), n));
@@ -286,7 +327,9 @@ TEST_P(IoBatchTest, AFileIsOpenedAndReadInOneGo) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, IoBatchTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "IoRing" : "PlainCalls"; });
+INSTANTIATE_TEST_SUITE_P(Ways, IoBatchTest, ::testing::Values(Way::kRing, Way::kRingNames, Way::kPlain),
+                         [](const ::testing::TestParamInfo<Way>& i) {
+                           return i.param == Way::kRing ? "IoRing" : i.param == Way::kRingNames ? "IoRingNames" : "PlainCalls";
+                         });
 
 }  // namespace

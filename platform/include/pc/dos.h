@@ -182,8 +182,9 @@ void StageChanged(std::span<NewContents> files);
 // StagedFile::Commit(kLater) of every file, the renames in one batch;
 // errors[i] is files[i]'s answer.
 void CommitAll(std::span<StagedFile* const> files, std::span<int> errors);
-// Tests: false sends every batch through the plain calls.
-void UseIoRing(bool on);
+// Tests: false sends every batch through the plain calls; with bytes
+// false only the opens and closes go on the ring (as on tmpfs).
+void UseIoRing(bool on, bool bytes = true);
 // Whether this thread's batches go through an io_uring, and how many
 // submissions its ring has made.
 bool IoRingInUse();
