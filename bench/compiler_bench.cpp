@@ -6,10 +6,10 @@
 // ratios of the same run; the run's peak memory; with --strace the system
 // calls per compiled file; instructions per source byte counted by
 // callgrind (a figure that does not depend on machine load) when valgrind
-// is installed. Each compile runs five ways: as the program chooses (the
-// ring or the plain calls by the file system, the processes on every
-// core), with the file work forced onto an io_uring (VXKIT_IO_URING=1) or
-// the plain system calls (VXKIT_IO_URING=0), each on every core and on one
+// is installed. Each compile runs six ways: as the program chooses (all
+// file work on the ring on a disk, only opens and closes there in memory),
+// with the file work forced onto an io_uring (VXKIT_IO_URING=1) or the
+// plain system calls (VXKIT_IO_URING=0), each on every core and on one
 // thread (VXKIT_THREADS=1).
 //
 //   build/bench/bench_compiler [runs] [--no-callgrind] [--keep] [--disk DIR] [--strace]
@@ -149,7 +149,7 @@ struct Run {
 
 // One way of running the compiler: the file work as the program chooses,
 // through the ring or the plain calls; on every core or on one thread.
-constexpr int kModes = 5;
+constexpr int kModes = 6;
 struct ModeSetting {
   const char* name;
   const char* io_uring;  // VXKIT_IO_URING, or nullptr to leave it unset
@@ -158,9 +158,9 @@ struct ModeSetting {
 constexpr ModeSetting kModeSettings[kModes] = {
     {"as chosen, every core", nullptr, false},   {"io_uring, every core", "1", false},
     {"plain calls, every core", "0", false},     {"io_uring, one thread", "1", true},
-    {"plain calls, one thread", "0", true},
+    {"plain calls, one thread", "0", true},      {"as chosen, one thread", nullptr, true},
 };
-constexpr int kRingEvery = 1, kPlainEvery = 2, kRingOne = 3, kPlainOne = 4;
+constexpr int kRingEvery = 1, kPlainEvery = 2, kRingOne = 3, kPlainOne = 4, kChosenOne = 5;
 
 // mode: an index of kModeSettings.
 Run RunVxk(const std::string& dir, const std::vector<std::string>& args, int mode = 0) {
@@ -379,9 +379,10 @@ int main(int argc, char** argv) {
     std::printf("  memory: %.1f MB/s   (target >= 200), %.2fx cat   (target <= 4)\n", mb / (mem.full / 1000.0),
                 mem.full / places[0].cat);
   }
-  for (auto [every, one] : {std::pair{kRingEvery, kRingOne}, std::pair{kPlainEvery, kPlainOne}}) {
+  for (auto [every, one] :
+       {std::pair{0, kChosenOne}, std::pair{kRingEvery, kRingOne}, std::pair{kPlainEvery, kPlainOne}}) {
     std::printf("every core / one thread, %s: memory full compile %.2fx, second %.2fx; disk full %.2fx, second %.2fx\n",
-                every == kRingEvery ? "io_uring" : "plain calls",
+                every == 0 ? "as chosen" : every == kRingEvery ? "io_uring" : "plain calls",
                 places[0].mode[every].full / places[0].mode[one].full,
                 places[0].mode[every].second / places[0].mode[one].second,
                 places[1].mode[every].full / places[1].mode[one].full,

@@ -149,6 +149,34 @@ TEST_P(ProgramTest, SecondCompileLeavesUnchangedOutputsUntouched) {
   EXPECT_EQ(Listing(), files);
 }
 
+// A compiled macro on disk comes in with its first block in one batch and
+// the rest through a handle: sizes around the block's edge arrive whole.
+TEST_P(ProgramTest, CompiledMacrosOfEverySizeArriveWhole) {
+  const size_t block = 65024;
+  const size_t sizes[] = {1, block - 1, block, block + 1, 2 * block + 7};
+  std::string source = "\\cocina\r\n-coger llave\r\n";
+  std::vector<std::string> macros;
+  for (size_t i = 0; i < std::size(sizes); ++i) {
+    std::string bytes(sizes[i], '\0');
+    for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>(k * 7 + i * 13 + k / 253);
+    WriteRaw("G" + std::to_string(i) + ".MCP", bytes);
+    macros.push_back(bytes);
+    source += "  macro g" + std::to_string(i) + "\r\n";
+  }
+  source += "  done\r\n\r\n";
+  WriteRaw("VXK.TMP", "1.VXR\r\n");
+  WriteRaw("1.VXR", source);
+  ASSERT_EQ(Vxk("1 QTW"), 0);
+  ASSERT_FALSE(fs::exists("ERROR.TMP"));
+  const std::string xmp = ReadRaw("ADV/1.XMP");
+  size_t at = 0;
+  for (size_t i = 0; i < macros.size(); ++i) {
+    // In call order, each followed by the end of its copy.
+    at = xmp.find(macros[i] + std::string("\xB8\x00", 2), at);
+    ASSERT_NE(at, std::string::npos) << sizes[i];
+  }
+}
+
 // What a power cut may leave of an output whose data had not reached the
 // disk: an empty or short file, or a file with other bytes under the name.
 // The next compile of its source writes it again; the others stay.
