@@ -31,6 +31,35 @@ size_t FirstHigh(const char* p, size_t n) {
   return n;
 }
 
+// The text's end (its first Ctrl-Z, else n) and its first byte above 7Fh
+// before that end (else the end), in one pass of 64 bytes a step: the
+// scan every all-ASCII block of a source takes.
+void TextEndAndFirstHigh(const char* p, size_t n, size_t* end, size_t* high) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i z = _mm_set1_epi8(static_cast<char>(kCtrlZ));
+  for (; i + 64 <= n; i += 64) {
+    auto at = [&](size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + k)); };
+    const __m128i a = at(0), b = at(16), c = at(32), d = at(48);
+    const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    const __m128i eq = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, z), _mm_cmpeq_epi8(b, z)),
+                                    _mm_or_si128(_mm_cmpeq_epi8(c, z), _mm_cmpeq_epi8(d, z)));
+    if (_mm_movemask_epi8(_mm_or_si128(any, eq)) != 0) break;
+  }
+#endif
+  for (; i < n; ++i) {
+    const auto c = static_cast<uint8_t>(p[i]);
+    if (c == kCtrlZ) {
+      *end = *high = i;
+      return;
+    }
+    if (c >= 0x80) break;
+  }
+  *high = i;
+  const void* ctrl_z = i < n ? std::memchr(p + i, kCtrlZ, n - i) : nullptr;
+  *end = ctrl_z != nullptr ? static_cast<size_t>(static_cast<const char*>(ctrl_z) - p) : n;
+}
+
 // The length of the UTF-8 sequence at p with its code point; 0 when it is
 // not one (overlong forms, surrogates and code points past 10FFFFh are not),
 // -1 when the bytes end inside one that is valid so far.
@@ -213,11 +242,15 @@ void SourceReader::DecideEncoding() {
   bool bom = first && std::string_view(b, len_).starts_with(kByteOrderMark);
   first_block_ = false;
   // The text ends at a Ctrl-Z: nothing behind it decides the encoding.
-  const void* ctrl_z = std::memchr(b, kCtrlZ, len_);
-  size_t text_len = ctrl_z != nullptr ? static_cast<size_t>(static_cast<const char*>(ctrl_z) - b) : len_;
-  size_t high = bom ? 0 : FirstHigh(b, text_len);
+  size_t text_len = len_, high = 0;
+  if (bom) {
+    const void* ctrl_z = std::memchr(b, kCtrlZ, len_);
+    if (ctrl_z != nullptr) text_len = static_cast<size_t>(static_cast<const char*>(ctrl_z) - b);
+  } else {
+    TextEndAndFirstHigh(b, len_, &text_len, &high);
+  }
   if (high == text_len) {
-    if (ctrl_z != nullptr) decided_ = true;
+    if (text_len < len_) decided_ = true;
     return;
   }
   decided_ = true;
