@@ -51,6 +51,38 @@ TEST(SourceReader, CommentsSpacesAndLineNumbers) {
   for (const auto& c : cases) EXPECT_EQ(SourceLines(c.bytes), c.lines) << c.name;
 }
 
+// The first byte above 7Fh decides the encoding, and a Ctrl-Z ends the text
+// that decides it, wherever they fall in the scan's 64-byte steps and in
+// the read blocks.
+TEST(SourceReader, EncodingDecidedAtEveryOffset) {
+  for (size_t block : {size_t{64}, size_t{65024}}) {
+    for (size_t at : {7u, 62u, 63u, 64u, 65u, 127u, 128u, 129u, 190u}) {
+      const std::string before = "write {" + std::string(at - 7, 'a');
+      struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+      } cases[] = {
+          {"code page 850 letter", before + "\xA4}\r\n", {before + "\xA4}"}},
+          {"UTF-8 letter", before + "\xC3\xB1}\r\n", {before + "\xA4}"}},
+          {"UTF-8 behind a Ctrl-Z", before + "}\x1A\xC3\xB1\r\n", {before + "}"}},
+          {"Ctrl-Z at the offset", before + "\x1A\xC3\xB1}\r\n", {before}},
+          {"UTF-8, then a Ctrl-Z and no UTF-8", before + "\xC3\xB1}\r\n\x1A\xFF", {before + "\xA4}"}},
+          {"code page 850, then a Ctrl-Z", before + "\xA4}\x1A\xC3\xB1\r\n", {before + "\xA4}"}},
+      };
+      for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ", block " << block << ", offset " << at);
+        SourceReader r(block);
+        r.OpenBytes(c.bytes);
+        std::vector<std::string> lines;
+        std::string line;
+        EXPECT_NO_THROW(while (r.ReadLine(&line)) lines.push_back(line));
+        EXPECT_EQ(lines, c.lines);
+      }
+    }
+  }
+}
+
 TEST(SourceReader, LinesAreCutTo255BeforeTheCommentIsLookedFor) {
   std::string long_line = "x" + std::string(253, 'a') + "b" + "c;def" + std::string(300, 'z');
   auto lines = SourceLines(long_line + "\r\nnext\r\n");
