@@ -1,4 +1,5 @@
 // vxr: the authoring environment. "vxr --new DIR" lays out a new project.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,11 @@ std::vector<std::string> ClosingText() {
 
 int NewProjectCommand(const std::string& directory) {
   vxr::NewProjectReport report = vxr::NewProject(directory, pc::exec::InstallDirectory());
-  for (const std::string& name : report.copied) pc::OutLine(directory + "\\" + name);
+  // The kit's DOS names (ADV\\V.DAT) as the Linux paths the author types.
+  for (std::string name : report.copied) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    pc::OutLine(directory + "/" + name);
+  }
   if (report.error != pc::dos::kOk) {
     pc::OutLine("Error " + std::to_string(report.error) + " al crear " + directory);
     return report.error;

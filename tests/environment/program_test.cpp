@@ -100,6 +100,11 @@ TEST_F(VxrProgram, NewProjectGetsAdvAndTheCharacterSet) {
   EXPECT_EQ(rig_.ExitCode(), 0) << rig_.Output();
   EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/juego/ADV"));
   EXPECT_EQ(ReadRaw(dir_ + "/juego/NORMAL.FNT"), ReadRaw(std::string(KIT_BIN_DIR) + "/NORMAL.FNT"));
+  // Each file it made, as a path of the shell it was typed in.
+  const std::string out = rig_.Output();
+  EXPECT_NE(out.find("juego/ADV/VXR.CON\r\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find('\\'), std::string::npos) << out;
+  EXPECT_NE(out.find("Proyecto creado en juego."), std::string::npos) << out;
 }
 
 }  // namespace
