@@ -20,6 +20,9 @@ using namespace pc::dos;
 namespace {
 
 enum class Way { kRing, kRingNames, kPlain };
+void PrintTo(Way w, std::ostream* os) {
+  *os << (w == Way::kRing ? "everything on the ring" : w == Way::kRingNames ? "opens and closes on the ring" : "plain calls");
+}
 
 class IoBatchTest : public TempDirTest, public ::testing::WithParamInterface<Way> {
  protected:
