@@ -4,67 +4,32 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "test_dir.h"
+#include "tmux_terminal.h"
 
 namespace {
 
-std::string Capture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  pclose(p);
-  return out;
-}
-
-class VxrInATerminal : public TempDirTest {
+class VxrInATerminal : public TempDirTest, protected tmuxtest::Terminal {
  protected:
   void SetUp() override {
-    if (system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    if (!tmuxtest::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
     TempDirTest::SetUp();
-    socket_ = "kit-vxr-" + std::to_string(getpid());
+    Open("kit-vxr");
   }
   void TearDown() override {
-    if (!socket_.empty()) Run("kill-server 2>/dev/null");
+    Close();
     TempDirTest::TearDown();
   }
-  int Run(const std::string& args) { return system(("tmux -L " + socket_ + " " + args).c_str()); }
-  std::string Pane(bool escapes = false) {
-    return Capture("tmux -L " + socket_ + " capture-pane -p " + (escapes ? "-e " : "") + "-t t");
-  }
-  bool WaitGone(const std::string& text) {
-    for (int i = 0; i < 250; ++i) {
-      if (Pane().find(text) == std::string::npos) return true;
-      usleep(20000);
-    }
-    return false;
-  }
-  bool WaitFor(const std::string& text) {
-    for (int i = 0; i < 250; ++i) {
-      if (Pane().find(text) != std::string::npos) return true;
-      usleep(20000);
-    }
-    return false;
-  }
-  void Keys(const std::string& keys) {
-    Run("send-keys -t t " + keys);
-    usleep(60000);  // longer than the lone-Esc timeout
-  }
-  std::string socket_;
 };
 
 TEST_F(VxrInATerminal, NewProjectMenusAboutBoxAndAltX) {
   std::string vxr = std::string(KIT_BIN_DIR) + "/vxr";
   ASSERT_EQ(system((vxr + " --new proyecto >/dev/null").c_str()), 0);
   ASSERT_TRUE(std::filesystem::is_directory(dir_ + "/proyecto/ADV"));
-  ASSERT_EQ(Run("-f /dev/null new-session -d -s t -x 80 -y 25 -c " + dir_ + "/proyecto \"" + vxr +
+  ASSERT_EQ(Tmux("-f /dev/null new-session -d -s t -x 80 -y 25 -c " + dir_ + "/proyecto \"" + vxr +
                 "; echo ENDED \\$?; sleep 60\""),
             0);
   ASSERT_TRUE(WaitFor("VX  PARSER")) << Pane();
@@ -116,7 +81,7 @@ TEST_F(VxrInATerminal, PastedCommandOutputLinuxNamesAndTheEditorAtTheError) {
   std::string editor = dir_ + "/Ed/Editar";
   WriteRaw(editor, "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/args\"\nsleep 2\n");
   std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
-  ASSERT_EQ(Run("-f /dev/null new-session -d -s t -x 80 -y 25 -c " + project + " \"" + vxr +
+  ASSERT_EQ(Tmux("-f /dev/null new-session -d -s t -x 80 -y 25 -c " + project + " \"" + vxr +
                 "; echo ENDED \\$?; sleep 60\""),
             0);
   ASSERT_TRUE(WaitFor("VX  PARSER")) << Pane();
@@ -130,8 +95,8 @@ TEST_F(VxrInATerminal, PastedCommandOutputLinuxNamesAndTheEditorAtTheError) {
   Keys("u");
   Keys("e");
   ASSERT_TRUE(WaitFor("EJECUTAR")) << Pane();
-  Run("set-buffer 'echo " + digits + "\n'");
-  Run("paste-buffer -p -t t");
+  Tmux("set-buffer 'echo " + digits + "\n'");
+  Tmux("paste-buffer -p -t t");
   ASSERT_TRUE(WaitFor("Pulse una tecla para volver a VXR...")) << Pane();
   std::string pane = Pane();
   size_t output = pane.find(digits.substr(0, 55) + "\n");
@@ -186,7 +151,7 @@ namespace {
 TEST_F(VxrInATerminal, TesterFromAShellLeavesItsMessageOnTheTerminal) {
   std::string kit = KIT_BIN_DIR;
   ASSERT_EQ(system((kit + "/vxr --new proyecto >/dev/null").c_str()), 0);
-  ASSERT_EQ(Run("-f /dev/null new-session -d -s t -x 80 -y 25 -c " + dir_ + "/proyecto \"" + kit +
+  ASSERT_EQ(Tmux("-f /dev/null new-session -d -s t -x 80 -y 25 -c " + dir_ + "/proyecto \"" + kit +
                 "/tester; echo ENDED \\$?; sleep 60\""),
             0);
   ASSERT_TRUE(WaitFor("ENDED 1")) << Pane();

@@ -4,67 +4,34 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "../platform/test_dir.h"
+#include "../platform/tmux_terminal.h"
 #include "pc/dos.h"
 #include "song.h"
 
 namespace {
 
-std::string Capture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  pclose(p);
-  return out;
-}
-
-class PautasInATerminal : public TempDirTest {
+class PautasInATerminal : public TempDirTest, protected tmuxtest::Terminal {
  protected:
   void SetUp() override {
-    if (system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    if (!tmuxtest::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
     TempDirTest::SetUp();
-    socket_ = "kit-pautas-" + std::to_string(getpid());
+    Open("kit-pautas");
   }
   void TearDown() override {
-    if (!socket_.empty()) Run("kill-server 2>/dev/null");
+    Close();
     TempDirTest::TearDown();
   }
-  int Run(const std::string& args) { return system(("tmux -L " + socket_ + " " + args).c_str()); }
-  std::string Pane() { return Capture("tmux -L " + socket_ + " capture-pane -p -t t"); }
-  bool WaitFor(const std::string& text) {
-    for (int i = 0; i < 250; ++i) {
-      if (Pane().find(text) != std::string::npos) return true;
-      usleep(20000);
-    }
-    return false;
-  }
-  bool WaitGone(const std::string& text) {
-    for (int i = 0; i < 250; ++i) {
-      if (Pane().find(text) == std::string::npos) return true;
-      usleep(20000);
-    }
-    return false;
-  }
-  void Keys(const std::string& keys) {
-    Run("send-keys -t t " + keys);
-    usleep(60000);  // longer than the lone-Esc timeout
-  }
-  std::string socket_;
 };
 
 TEST_F(PautasInATerminal, FromVxrNotesSavedAsSbm) {
   std::string vxr = std::string(KIT_BIN_DIR) + "/vxr";
   ASSERT_EQ(system((vxr + " --new proyecto >/dev/null").c_str()), 0);
-  ASSERT_EQ(Run("-f /dev/null new-session -d -s t -x 80 -y 25 -c " + dir_ +
+  ASSERT_EQ(Tmux("-f /dev/null new-session -d -s t -x 80 -y 25 -c " + dir_ +
                 "/proyecto \"KIT_AUDIO=none " + vxr + "; echo ENDED \\$?; sleep 60\""),
             0);
   ASSERT_TRUE(WaitFor("VX  PARSER")) << Pane();
@@ -112,7 +79,7 @@ TEST_F(PautasInATerminal, SonaraMessagesStayReadableInTheShell) {
   std::filesystem::current_path(dir_);
   ASSERT_EQ(music::WriteSbmFile(song, "ADV\\TEMA.SBM"), pc::dos::kOk);
   std::string sonara = std::string(KIT_BIN_DIR) + "/sonara";
-  ASSERT_EQ(Run("-f /dev/null new-session -d -s t -x 80 -y 25 -c " + dir_ + " \"KIT_AUDIO=none " + sonara +
+  ASSERT_EQ(Tmux("-f /dev/null new-session -d -s t -x 80 -y 25 -c " + dir_ + " \"KIT_AUDIO=none " + sonara +
                 " NADA; echo ENDED \\$?; KIT_AUDIO=none " + sonara + " tema; echo ENDED2 \\$?; sleep 60\""),
             0);
   ASSERT_TRUE(WaitFor("Sonando")) << Pane();

@@ -9,49 +9,24 @@
 #include <cstdio>
 #include <string>
 
+#include "tmux_terminal.h"
+
 namespace {
 
-std::string Capture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  pclose(p);
-  return out;
-}
+using tmuxtest::Capture;
 
-class TmuxTest : public ::testing::Test {
+class TmuxTest : public ::testing::Test, protected tmuxtest::Terminal {
  protected:
   void SetUp() override {
-    if (system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    static int count = 0;
-    socket_ = "kit-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    if (!tmuxtest::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    Open("kit-test");
   }
-  void TearDown() override { Run("kill-server 2>/dev/null"); }
-  int Run(const std::string& args) { return system(("tmux -L " + socket_ + " " + args).c_str()); }
-  std::string Pane(bool escapes = false) {
-    return Capture("tmux -L " + socket_ + " capture-pane -p " + (escapes ? "-e " : "") + "-t t");
-  }
-  // Waits (up to 5 s) until the pane shows `text`.
-  bool WaitFor(const std::string& text) {
-    for (int i = 0; i < 250; ++i) {
-      if (Pane().find(text) != std::string::npos) return true;
-      usleep(20000);
-    }
-    return false;
-  }
-  void Keys(const std::string& keys) {
-    Run("send-keys -t t " + keys);
-    usleep(60000);  // longer than the lone-Esc timeout, so each key stands alone
-  }
-  std::string socket_;
+  void TearDown() override { Close(); }
 };
 
 TEST_F(TmuxTest, KeysMouseColoursAndRestoreInARealTerminal) {
   std::string probe = std::string(KIT_BIN_DIR) + "/rigprobe keys";
-  ASSERT_EQ(Run("-f /dev/null new-session -d -s t -x 100 -y 30 \"" + probe +
+  ASSERT_EQ(Tmux("-f /dev/null new-session -d -s t -x 100 -y 30 \"" + probe +
                 "; echo ENDED \\$?; sleep 60\""),
             0);
   ASSERT_TRUE(WaitFor("LISTO")) << Pane();
@@ -72,11 +47,11 @@ TEST_F(TmuxTest, KeysMouseColoursAndRestoreInARealTerminal) {
 
 TEST_F(TmuxTest, TerminalIsRestoredWhenKilledAndTooSmallIsSaid) {
   std::string probe = std::string(KIT_BIN_DIR) + "/rigprobe keys";
-  ASSERT_EQ(Run("-f /dev/null new-session -d -s t -x 60 -y 20 \"" + probe +
+  ASSERT_EQ(Tmux("-f /dev/null new-session -d -s t -x 60 -y 20 \"" + probe +
                 "; echo ENDED \\$?; stty -a | grep -o -- '-\\?icanon' ; sleep 60\""),
             0);
   ASSERT_TRUE(WaitFor("80x25")) << Pane();
-  Run("resize-window -t t -x 100 -y 30");
+  Tmux("resize-window -t t -x 100 -y 30");
   ASSERT_TRUE(WaitFor("LISTO")) << Pane();
   // The program is the only child of the pane's shell.
   std::string shell = Capture("tmux -L " + socket_ + " display -p -t t '#{pane_pid}'");
@@ -98,7 +73,7 @@ TEST_F(TmuxTest, TerminalIsRestoredWhenKilledAndTooSmallIsSaid) {
 }
 
 TEST_F(TmuxTest, StopGivesTheShellItsTerminalAndFgBringsTheScreenBack) {
-  ASSERT_EQ(Run("-f /dev/null new-session -d -s t -x 100 -y 30 'bash --norc --noprofile'"), 0);
+  ASSERT_EQ(Tmux("-f /dev/null new-session -d -s t -x 100 -y 30 'bash --norc --noprofile'"), 0);
   Keys("-l \"PS1='$ '; " + std::string(KIT_BIN_DIR) + "/rigprobe keys\"");
   Keys("Enter");
   ASSERT_TRUE(WaitFor("LISTO")) << Pane();
@@ -127,7 +102,7 @@ TEST_F(TmuxTest, StopGivesTheShellItsTerminalAndFgBringsTheScreenBack) {
 
 TEST_F(TmuxTest, ModeThirteenOpensAWindowOnADesktop) {
   std::string probe = std::string(KIT_BIN_DIR) + "/rigprobe echo";
-  ASSERT_EQ(Run("-f /dev/null new-session -d -s t -x 100 -y 30 \"DISPLAY=:0 SDL_VIDEODRIVER=offscreen " +
+  ASSERT_EQ(Tmux("-f /dev/null new-session -d -s t -x 100 -y 30 \"DISPLAY=:0 SDL_VIDEODRIVER=offscreen " +
                 probe + "; echo ENDED \\$?; sleep 60\""),
             0);
   ASSERT_TRUE(WaitFor("LISTO")) << Pane();
@@ -159,7 +134,7 @@ TEST_F(TmuxTest, OutsideProgramGetsTheRealTerminalAndTheScreenComesBack) {
   fclose(f);
   chmod(script.c_str(), 0755);
   std::string probe = std::string(KIT_BIN_DIR) + "/rigprobe outside";
-  ASSERT_EQ(Run("-f /dev/null new-session -d -s t -x 100 -y 30 -c " + std::string(dir) + " \"" + probe +
+  ASSERT_EQ(Tmux("-f /dev/null new-session -d -s t -x 100 -y 30 -c " + std::string(dir) + " \"" + probe +
                 "; echo ENDED \\$?; sleep 60\""),
             0);
   ASSERT_TRUE(WaitFor("FUERA uno dos M=ninguna")) << Pane();
