@@ -39,11 +39,13 @@ class ProgramTest : public TempDirTest, public ::testing::WithParamInterface<con
   }
   // Runs vxk with the words; returns its exit code, standard output in *out.
   // `limits` goes before the program in the shell (ulimit, trap).
-  int Vxk(const std::string& words, std::string* out = nullptr, const std::string& limits = "") {
+  // `way_setting`: a VXKIT_IO_URING setting other than the test's.
+  int Vxk(const std::string& words, std::string* out = nullptr, const std::string& limits = "",
+          const char* way_setting = nullptr) {
     // Through a pipe, so a limit on file sizes does not cut what it says.
     // Beside the project, which may be write-protected.
     const std::string out_file = dir_ + ".out", code_file = dir_ + ".rc";
-    const std::string way = std::string("VXKIT_IO_URING=") + GetParam() + " ";
+    const std::string way = std::string("VXKIT_IO_URING=") + (way_setting ? way_setting : GetParam()) + " ";
     std::string cmd = "{ sh -c \"" + limits + " " + way + "exec timeout 20 '" + std::string(KIT_BIN_DIR) + "/vxk' " +
                       words + "\"; echo $? > " + code_file + "; } 2>&1 | cat > " + out_file;
     int status = std::system(cmd.c_str());
@@ -175,6 +177,44 @@ TEST_P(ProgramTest, CompiledMacrosOfEverySizeArriveWhole) {
     at = xmp.find(macros[i] + std::string("\xB8\x00", 2), at);
     ASSERT_NE(at, std::string::npos) << sizes[i];
   }
+}
+
+// Sources larger than the first read block, and many outputs: the same
+// bytes whichever way the file work goes, the plain calls being the
+// reference; a second compile leaves them as they are.
+TEST_P(ProgramTest, LargeSourcesGiveTheBytesOfThePlainCalls) {
+  std::string big = "\\cocina\r\n";
+  for (int i = 0; i < 3000; ++i)
+    big += "-coger llave\r\n  write {Texto " + std::to_string(i) + " de la entrada}\r\n  macro m " +
+           std::to_string(i % 7) + "\r\n  notdone\r\n";
+  big += "\r\n";
+  ASSERT_GT(big.size(), 3u * 65024);
+  WriteRaw("VXK.TMP", "M.MAC\r\n1.VXR\r\n2.VXR\r\n3.VXR\r\n");
+  WriteRaw("M.MAC", std::string("let 1 @1\r\n") + std::string(200, ';') + "\r\nlet 2 @1\r\n");
+  WriteRaw("1.VXR", big);
+  WriteRaw("2.VXR", "-mirar *\r\n  write {Nada}\r\n  done\r\n\r\n");
+  // Whole entries, then a comment line that ends exactly at the first
+  // block's end.
+  std::string cut = big.substr(0, big.rfind("  notdone\r\n", 65024 - 200) + 11);
+  cut += ";" + std::string(65024 - cut.size() - 3, 'x') + "\r\n";
+  ASSERT_EQ(cut.size(), 65024u);
+  WriteRaw("3.VXR", cut + "\r\n");
+  const std::vector<std::string> sources = Listing();
+  auto outputs = [&] {
+    std::map<std::string, std::string> bytes;
+    for (const std::string& f : Listing())
+      if (!std::binary_search(sources.begin(), sources.end(), f)) bytes[f] = ReadRaw(f);
+    return bytes;
+  };
+  ASSERT_EQ(Vxk("4 QTW", nullptr, "", "0"), 0);
+  const auto reference = outputs();
+  ASSERT_EQ(reference.count("./ERROR.TMP"), 0u) << ReadRaw("ERROR.TMP");
+  ASSERT_GE(reference.size(), 10u);
+  for (const auto& [name, bytes] : reference) fs::remove(name);
+  ASSERT_EQ(Vxk("4 QTW"), 0);
+  EXPECT_EQ(outputs(), reference);
+  ASSERT_EQ(Vxk("4 QTW"), 0);
+  EXPECT_EQ(outputs(), reference);
 }
 
 // What a power cut may leave of an output whose data had not reached the
