@@ -84,18 +84,8 @@ class WindowClose : public TempDirTest {
     ASSERT_FALSE(xdotool_.empty()) << "xdotool (Debian package xdotool) is needed to type into the window";
     x11_ = dlopen("libX11.so.6", RTLD_NOW);
     ASSERT_NE(x11_, nullptr) << "libX11 is needed to send the window manager's close";
-    // Xvfb picks a free display and writes its number once it listens.
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    xvfb_ = Spawn({xvfb, "-displayfd", std::to_string(ready[1]), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
-                  {}, "", -1, ready[1]);
-    close(ready[1]);
-    std::string number;
-    char c;
-    while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-    close(ready[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    display_ = ":" + number;
+    display_ = xtest::StartXvfb(xvfb, &xvfb_);
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
   }
   void TearDown() override {
     End(&program_);

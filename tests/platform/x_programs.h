@@ -39,4 +39,20 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::
   _exit(127);
 }
 
+// Starts Xvfb (its path) on a free display; the display's name (":N"), or
+// "" when it did not start. *pid is Xvfb's process either way.
+inline std::string StartXvfb(const std::string& xvfb, pid_t* pid) {
+  // Xvfb picks a free display and writes its number once it listens.
+  int ready[2];
+  if (pipe(ready) != 0) return "";
+  *pid = Spawn({xvfb, "-displayfd", std::to_string(ready[1]), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}, {},
+               "", -1, ready[1]);
+  close(ready[1]);
+  std::string number;
+  char c;
+  while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+  close(ready[0]);
+  return number.empty() ? "" : ":" + number;
+}
+
 }  // namespace xtest

@@ -121,18 +121,8 @@ TEST_F(WindowShot, APictureInModeThirteenFillsTheWindowScaled) {
   Compile();
   WriteRaw("ADV/77.GRF", Grf());
 
-  // Xvfb picks a free display and writes its number once it listens.
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  xvfb_ = Spawn({xvfb, "-displayfd", std::to_string(ready[1]), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}, {},
-                "", -1, ready[1]);
-  close(ready[1]);
-  std::string number;
-  char c;
-  while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-  close(ready[0]);
-  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-  std::string display = ":" + number;
+  const std::string display = xtest::StartXvfb(xvfb, &xvfb_);
+  ASSERT_FALSE(display.empty()) << "Xvfb did not start";
 
   int out = open("tester.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   tester_ = Spawn({(fs::path(KIT_BIN_DIR) / "tester").string()},
