@@ -269,8 +269,8 @@ int main(int argc, char** argv) {
   // A memory file system when there is one (the compiler's own figures),
   // and a directory on the machine's disk (what an author's rebuild costs).
   std::vector<Place> places;
-  places.push_back({"memory", ""});
-  places.push_back({"disk", ""});
+  places.push_back({"memory", "", 0, 0, {}});
+  places.push_back({"disk", "", 0, 0, {}});
   places[0].dir = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
   places[1].dir = disk_base;
   for (Place& p : places) {

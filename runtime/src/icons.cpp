@@ -1,5 +1,7 @@
 #include "icons.h"
 
+#include <algorithm>
+
 #include "pc/bytes.h"
 #include "pc/dos.h"
 
@@ -20,13 +22,14 @@ std::string DecodeIcon(const uint8_t* data, size_t size, Icon* out) {
 }
 
 std::vector<uint8_t> IconBytes(const Icon& icon) {
-  std::vector<uint8_t> b(kIconHeadSize);
+  // Sized once: the pixels are copied in place, with no growth of the head.
+  std::vector<uint8_t> b(kIconHeadSize + icon.pixels.size());
   b[0] = 'I';
   b[1] = 'C';
   b[2] = 'N';
   pc::PutU16(&b[3], static_cast<uint16_t>(icon.width));
   pc::PutU16(&b[5], static_cast<uint16_t>(icon.height));
-  b.insert(b.end(), icon.pixels.begin(), icon.pixels.end());
+  std::copy(icon.pixels.begin(), icon.pixels.end(), b.begin() + kIconHeadSize);
   return b;
 }
 

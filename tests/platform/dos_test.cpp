@@ -572,7 +572,9 @@ TEST_F(DosTest, StagedReplacementKeepsThePermissions) {
         ASSERT_EQ(chmod(c.name, static_cast<mode_t>(c.mode)), 0);
       }
       File old;
-      if (c.handle) ASSERT_EQ(Open(c.name, Access::kRead, &old), kOk);
+      if (c.handle) {
+        ASSERT_EQ(Open(c.name, Access::kRead, &old), kOk);
+      }
       StagedFile staged;
       ASSERT_EQ(staged.Create(c.name, c.handle ? &old : nullptr), kOk);
       ASSERT_EQ(staged.file().Write("new", 3), kOk);

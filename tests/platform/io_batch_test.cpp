@@ -105,7 +105,9 @@ TEST_P(IoBatchTest, OutputsAreComparedAndReplacedInOneBatch) {
     EXPECT_EQ(files[i].staged != nullptr, !c.unchanged && c.error == kOk);
     if (files[i].staged) staged.push_back(files[i].staged.get());
     // Nothing is replaced before the commit.
-    if (c.old != nullptr) EXPECT_EQ(ReadRaw(c.linux), c.old);
+    if (c.old != nullptr) {
+      EXPECT_EQ(ReadRaw(c.linux), c.old);
+    }
   }
   std::vector<int> errors(staged.size(), -1);
   CommitAll(staged, errors);
@@ -316,7 +318,9 @@ TEST_P(IoBatchTest, AFileIsOpenedAndReadInOneGo) {
       EXPECT_FALSE(rest.is_open());
       continue;
     }
-    if (Ring()) EXPECT_EQ(IoRingSubmissions() - before, 1u);
+    if (Ring()) {
+      EXPECT_EQ(IoRingSubmissions() - before, 1u);
+    }
     EXPECT_EQ(read_error, kOk);
     const std::string all = c.bytes;
     ASSERT_EQ(got, std::min(all.size(), n));
