@@ -16,6 +16,7 @@
 #include "pc/exec.h"
 #include "pc/machine.h"
 #include "pc/out.h"
+#include "pc/plain.h"
 #include "pc/shell.h"
 
 namespace {
@@ -24,7 +25,9 @@ constexpr pc::shell::Help kHelp{"tester",
     "Uso: tester [recorrido] [/S] [QTW | WTQ]\n"
     "Juega la aventura compilada en ADV (en el directorio actual o debajo de él).\n"
     "  recorrido   juega las órdenes del fichero y comprueba sus líneas ? y !\n"
-    "  /S          sin pantalla: imprime el texto del juego (con un recorrido)\n"
+    "  /S          sin pantalla: imprime el texto del juego; sin recorrido se juega\n"
+    "              en texto llano, una orden por línea de la entrada (también\n"
+    "              --texto, y siempre que la entrada no sea un terminal)\n"
     "  QTW         diagnósticos: revisa la base de datos antes de jugar\n"
     "  WTQ         paso a paso: muestra cada instrucción antes de ejecutarla\n"
     "  --help      muestra esta ayuda\n"
@@ -32,7 +35,9 @@ constexpr pc::shell::Help kHelp{"tester",
     "Usage: tester [walkthrough] [/S] [QTW | WTQ]\n"
     "Plays the compiled adventure in ADV (in the current directory or below it).\n"
     "  walkthrough plays the file's orders and checks its ? and ! lines\n"
-    "  /S          without a screen: prints the game's text (with a walkthrough)\n"
+    "  /S          without a screen: prints the game's text; without a walkthrough\n"
+    "              plays in plain text, one order per input line (also --text,\n"
+    "              and whenever the input is not a terminal)\n"
     "  QTW         diagnostics: checks the database before play\n"
     "  WTQ         step by step: shows each instruction before it runs\n"
     "  --help      shows this help\n"
@@ -40,6 +45,13 @@ constexpr pc::shell::Help kHelp{"tester",
 
 // Started by a kit program, the runtime shares that program's screen.
 bool attached = false;
+// Plain-text play: what is not the game's text goes to standard error.
+bool plain = false;
+
+// The words that ask for a run without a screen.
+bool NoScreenWord(const std::string& up) {
+  return up == "/S" || up == "-S" || up == "--TEXTO" || up == "--TEXT";
+}
 
 // A message the player must see before the run ends: on the machine's
 // screen (the environment waits for a key after a failed run), or printed.
@@ -47,7 +59,18 @@ void Report(const std::string& text) {
   // Started from a shell the runtime owns the terminal: the message goes to
   // the terminal once it is restored, where the author still reads it.
   if (pc::HaveMachine() && !attached) pc::StopMachine();
-  if (pc::HaveMachine()) {
+  if (plain) {
+    pc::FlushOut();
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      pc::shell::ErrorLine(line);
+      start = end + 1;
+    }
+  } else if (pc::HaveMachine()) {
     uint8_t* cells = pc::TextMemory();
     int rows = 1, col = 0;
     for (char ch : text) {
@@ -104,7 +127,7 @@ int main(int argc, char** argv) {
       stepper = true;
       continue;
     }
-    if (up == "/S" || up == "-S") {
+    if (NoScreenWord(up)) {
       script = true;
       continue;
     }
@@ -134,8 +157,13 @@ int main(int argc, char** argv) {
 
   // Started by the environment the runtime always plays on its screen (its
   // standard output is that screen too). From a shell a walkthrough, or /S,
-  // is a check: it prints, it does not draw.
-  if (pc::StartMachine()) {
+  // is a check: it prints, it does not draw. Without a walkthrough, where no
+  // usable screen is (a pipe, a dumb or small terminal) or /S asks, the game
+  // is played in plain text.
+  const pc::plain::Screen screen = pc::plain::ScreenFor();
+  if (walk_name.empty() && screen != pc::plain::Screen::kInherited && (script || screen == pc::plain::Screen::kNone)) {
+    script = true;
+  } else if (pc::StartMachine()) {
     attached = pc::ErrorsToSink();
     if (attached) {
       script = false;
@@ -150,10 +178,7 @@ int main(int argc, char** argv) {
     Report(walk_error);
     return 1;
   }
-  if (script && walk_name.empty()) {
-    Report(rt::Cp("TESTER: sin pantalla sólo se juega un recorrido: TESTER /S <fichero>"));
-    return 1;
-  }
+  plain = script && walk_name.empty();
 
   static rt::Database db;
   std::string error;
@@ -179,8 +204,13 @@ int main(int argc, char** argv) {
   game.SetDiagnostics(diagnostics);
   game.SetStepper(stepper);
   if (!walk_name.empty()) game.UseWalkthrough(&walk, !script);
+  game.SetPlainText(plain);
   int status = game.Play();
-  if (script) {
+  if (plain) {
+    game.PlainFlush();
+    const std::string& t = game.screen().transcript;
+    if (!t.empty() && t.back() != '\n') pc::plain::Write("\n");
+  } else if (script) {
     pc::Out(game.screen().transcript);
     pc::FlushOut();
   }

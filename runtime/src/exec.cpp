@@ -107,7 +107,10 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
 #define WAITED() (SYNC(), budget_start_ = executed_, left = room())
 // A key wait or a pause gives the player a turn only when it really waits;
 // in a scripted run it returns at once, and a loop of them would never end.
-#define KEY_WAITED() (ScriptedWaits() ? (void)SYNC() : (void)WAITED())
+// A wait that ended the game (plain-text input at its end) leaves at once.
+#define KEY_WAITED()                                     \
+  (ScriptedWaits() ? (void)SYNC() : (void)WAITED());     \
+  if (stop_ != Stop::kNone) return leave(false)
 #define CALLED() (left = room())
 #define leave(r) (SYNC(), in_macro ? (void)(f[kFlagMacro] = macro_saved) : (void)0, (r))
 #define jump() (pc = static_cast<uint32_t>(in.target))

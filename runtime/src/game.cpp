@@ -11,6 +11,7 @@ namespace rt {
 Game::Game(const Database* db, const std::string& save_dir)
     : db_(db), save_dir_(save_dir), parser_(db) {
   screen_.on_more = [this] {
+    if (plain_) return;  // lines are read at the reader's pace: nothing scrolls away
     TextWindow& w = screen_.Cur();
     int row = w.row, col = w.col;
     std::string more = SysText(kSysMore);

@@ -104,6 +104,14 @@ class Game {
   // Without a machine (a script): key waits answer at once and the walkthrough
   // is the only source of orders.
   void SetHeadless(bool on) { headless_ = on; }
+  // Plain-text play (implies headless): orders and key waits are lines of
+  // standard input, the text goes out as it is written, at each wait.
+  void SetPlainText(bool on) {
+    plain_ = on;
+    if (on) headless_ = true;
+  }
+  // Writes what the game wrote since the last time (plain-text play).
+  void PlainFlush();
   // Diagnostics mode: a status row after every order (see src/diag.cpp);
   // without a screen each row is kept in status_log() instead.
   void SetDiagnostics(bool on) { diagnostics_ = on; }
@@ -166,6 +174,9 @@ class Game {
 
   // Input.
   uint16_t WaitKey(int timeout_ticks = 0);
+  uint16_t PlainKey();
+  bool PlainLine(std::string* line);
+  void PlainMediaLine(uint16_t code, int n);
   // Headless, without a machine or inside a walkthrough's lines, key waits
   // and pauses return at once: nobody could have answered them.
   bool ScriptedWaits() const;
@@ -249,6 +260,11 @@ class Game {
   Walkthrough* walk_ = nullptr;
   bool keep_playing_ = false;
   bool headless_ = false;
+  bool plain_ = false;
+  size_t plain_out_ = 0;        // transcript written to standard output so far
+  std::string plain_pending_;   // a line typed at a key wait, kept for the order
+  bool plain_ended_ = false;    // standard input ended
+  int plain_picture_ = -1;      // the picture last said, so a redraw is not said again
   Stop stop_ = Stop::kNone;
   std::string error_, failure_;
   uint64_t executed_ = 0, budget_start_ = 0;

@@ -12,6 +12,7 @@
 #include "pc/bytes.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "pc/plain.h"
 #include "pc/textfile.h"
 #include "sysmess.h"
 
@@ -104,10 +105,13 @@ std::string ParseWalkthrough(const std::vector<uint8_t>& bytes, const std::strin
 // A key as the runtime counts it: the character, or the scan code of an
 // extended key. Scripts and walkthroughs answer every wait with Enter.
 bool Game::ScriptedWaits() const {
+  // Plain-text play waits for a line while there can be one.
+  if (plain_ && !plain_ended_ && !(walk_ && walk_->next < walk_->lines.size())) return false;
   return headless_ || !pc::HaveMachine() || (walk_ && walk_->next < walk_->lines.size());
 }
 
 uint16_t Game::WaitKey(int timeout_ticks) {
+  if (plain_ && !ScriptedWaits()) return last_key_ = PlainKey();
   if (ScriptedWaits()) {
     last_key_ = 13;
     return 13;
@@ -148,6 +152,45 @@ void Game::CheckExpectations() {
   }
 }
 
+// ---- plain-text play ----
+
+void Game::PlainFlush() {
+  if (plain_out_ >= screen_.transcript.size()) return;
+  pc::plain::Write(std::string_view(screen_.transcript).substr(plain_out_));
+  plain_out_ = screen_.transcript.size();
+}
+
+// The next line of standard input; false when input ended, which ends the
+// game as the player leaving it would.
+bool Game::PlainLine(std::string* line) {
+  bool cut = false;
+  if (!pc::plain::ReadLine(line, kMaxOrderChars, &cut)) {
+    plain_ended_ = true;
+    if (stop_ == Stop::kNone) stop_ = Stop::kExit;
+    return false;
+  }
+  if (cut) pc::plain::Write(rt::Cp("\n[La línea tenía más de 255 caracteres: sólo cuentan los primeros.]\n"));
+  return true;
+}
+
+// A key wait is answered by a line: an empty one is Enter, one character is
+// that key; a longer line is an order typed ahead, so the wait takes Enter
+// and the line is kept for the next prompt rather than lost.
+uint16_t Game::PlainKey() {
+  PlainFlush();
+  bool at_line_start = screen_.transcript.empty() || screen_.transcript.back() == '\n';
+  pc::plain::Write(rt::Cp(at_line_start ? "[Pulse Intro]" : "\n[Pulse Intro]"));
+  std::string line;
+  bool got = plain_pending_.empty() && PlainLine(&line);
+  // A pipe does not echo the answer: the next text starts on a line of its own.
+  if (!pc::plain::InputIsTerminal() || !got) pc::plain::Write("\n");
+  screen_.ReadDone();
+  if (!got || line.empty()) return 13;
+  if (line.size() == 1) return static_cast<uint8_t>(line[0]);
+  plain_pending_ = line;
+  return 13;
+}
+
 std::string Game::ReadLine(bool is_order) {
   if (walk_) {
     CheckExpectations();
@@ -165,6 +208,28 @@ std::string Game::ReadLine(bool is_order) {
       stop_ = Stop::kExit;
       return "";
     }
+  }
+  if (plain_) {
+    // Timeouts do not apply: a reader or a pipe takes the time it takes.
+    std::string line;
+    bool echoed = false;
+    if (!plain_pending_.empty()) {
+      line = std::move(plain_pending_);
+      plain_pending_.clear();
+    } else {
+      PlainFlush();
+      if (!PlainLine(&line)) return "";
+      echoed = pc::plain::InputIsTerminal();
+    }
+    screen_.Write(line);
+    screen_.NewLine();
+    screen_.ReadDone();
+    // The terminal showed the line as it was typed; a pipe gets it written
+    // after the prompt, so the transcript reads as a dialogue.
+    if (echoed) plain_out_ = screen_.transcript.size();
+    last_order_ = line;
+    mark_ = screen_.transcript.size();
+    return line;
   }
   if (headless_ || !pc::HaveMachine()) {
     stop_ = Stop::kExit;
@@ -254,6 +319,8 @@ void Game::ReadOrderLine() {
   screen_.Select(input_window_);
   CheckExpectations();  // the answer to the last order ends before the prompt
   if (stop_ != Stop::kNone) return;
+  // Read aloud or in braille, the prompt starts a line of its own.
+  if (plain_ && !screen_.transcript.empty() && screen_.transcript.back() != '\n') screen_.NewLine();
   Sys(prompt_);
   line_ = ReadLine(true);
   if (saved != input_window_) screen_.Select(saved);

@@ -35,6 +35,7 @@ void Game::PictureCommand(int n) {
 
 void Game::DisplayCommand(bool on, int x, int y) {
   media_.picture_shown = on;
+  if (!on) plain_picture_ = -1;
   if (on && !gfx_.loaded()) {
     MediaNote("no hay dibujo cargado para mostrar (dibujo " + std::to_string(media_.picture) + ")");
     return;

@@ -127,7 +127,34 @@ void Game::AddHistory(std::string line) {
 
 // Called after each media command has done what it could: when what it ran
 // was not seen or heard, one line says what would have been.
+// Plain-text play says each picture, animation, song and sound in one
+// bracketed line; a picture drawn again while it is up is not said again.
+void Game::PlainMediaLine(uint16_t code, int n) {
+  std::string what;
+  switch (code) {
+    case 123:  // display
+    case 243:  // picat
+      if (code == 123 && !media_.picture_shown) return;
+      if (code == 123) n = media_.picture;
+      if (n == plain_picture_) return;
+      plain_picture_ = n;
+      what = "imagen";
+      break;
+    case 128: what = Cp("animación"); break;  // anim
+    case 124:  // music
+    case 126:  // sound
+      if (!media_.sounds_on) return;
+      what = code == 124 ? Cp("música") : "sonido";
+      break;
+    default: return;
+  }
+  if (!screen_.transcript.empty() && screen_.transcript.back() != '\n') screen_.NewLine();
+  screen_.Write("[" + what + " " + std::to_string(n) + "]");
+  screen_.NewLine();
+}
+
 void Game::MediaRan(uint16_t code, int a, int b, int c) {
+  if (plain_) PlainMediaLine(code, a);
   if (!diagnostics_ && !stepper_) return;
   const std::string n = std::to_string(a);
   auto picture_file = [&] {
