@@ -11,3 +11,8 @@ kit_fuzz_seeds(command_words)
 kit_fuzz(fuzz_terminal_replies ${CMAKE_CURRENT_LIST_DIR}/terminal_replies_fuzz.cpp)
 target_link_libraries(fuzz_terminal_replies PRIVATE pc_machine)
 kit_fuzz_seeds(terminal_replies)
+
+# Plain-text play's input lines and the text written back.
+kit_fuzz(fuzz_plain_lines ${CMAKE_CURRENT_LIST_DIR}/plain_lines_fuzz.cpp)
+target_link_libraries(fuzz_plain_lines PRIVATE pc_machine)
+kit_fuzz_seeds(plain_lines)

@@ -221,7 +221,8 @@ TEST_F(WalkthroughTest, FromAShell) {
   for (Case c : {Case{"/s SOLUCION.REC", 0, "¡Has salido de la casa con la moneda de oro!"},
                  Case{"/S MAL.REC", 1, "se esperaba: «Coges una moneda»"},
                  Case{"/s NADA.REC", 1, "No se encuentra el recorrido NADA.REC"},
-                 Case{"/s", 1, "sin pantalla sólo se juega un recorrido"}}) {
+                 // Without a walkthrough: plain-text play, ended by the empty input.
+                 Case{"/s", 0, "Pulsa una tecla."}}) {
     std::string cmd = "'" + std::string(KIT_BIN_DIR) + "/tester' " + c.args + " > out.txt 2>&1 < /dev/null";
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << c.args;
