@@ -22,7 +22,7 @@ TEST(PlainTest, LinesFromInputBytes) {
       {"an empty line", "\n", Charset::kUtf8, {""}, {false}},
       {"UTF-8 accents", "ca\xc3\xb1" "a\n", Charset::kUtf8, {"ca\xa4" "a"}, {false}},
       {"Latin-1 accents", "ca\xf1" "a\n", Charset::kLatin1, {"ca\xa4" "a"}, {false}},
-      {"invalid UTF-8 and no CP850 form", "\xff\xe2\x82\xac!\n", Charset::kUtf8, {"??!"}, {false}},
+      {"invalid UTF-8 and no CP850 form", "\xff\xe2\x82\xac!\n", Charset::kUtf8, {"??" "!"}, {false}},
       {"controls as blanks", std::string("a\0b\x1b\tc\x7f\n", 8), Charset::kUtf8, {"a b  c "}, {false}},
       {"a long line cut", std::string(1000, 'x') + "\nok\n", Charset::kUtf8, {std::string(8, 'x'), "ok"}, {true, false}},
       {"cut in the middle of a character", "\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\n",
