@@ -2,6 +2,7 @@
 // constant table of C.DAT, the local constants of a process and the three
 // word lists of the vocabulary.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -111,6 +112,11 @@ class LocalConstants {
   // The same with the key of those characters made.
   bool Find(const ShortKey& key, uint16_t* value) const;
   int count() const { return count_; }
+  // The table as `other` holds it (its filled slots only).
+  void CopyFrom(const LocalConstants& other) {
+    count_ = other.count_;
+    std::copy_n(other.slots_, count_, slots_);
+  }
 
  private:
   struct Slot {

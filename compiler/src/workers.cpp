@@ -14,7 +14,14 @@ constexpr unsigned kMaxThreads = 4;
 // compiled bytes held in memory.
 constexpr size_t kAhead = 32;
 
+std::function<Turn(size_t)>& TestTurns() {
+  static std::function<Turn(size_t)> turns;
+  return turns;
+}
+
 }  // namespace
+
+void SetTurnsForTesting(std::function<Turn(size_t)> turns) { TestTurns() = std::move(turns); }
 
 unsigned CompileThreads() {
   // VXKIT_THREADS=1 compiles on one thread (to compare, or on a shared
@@ -69,6 +76,14 @@ Workers::Workers(Context& run, const Stages& stages, const std::vector<std::stri
   shared_.macro_lock = &macro_lock_;
   shared_.staged_macros = run.staged.StagedEndingWith(".MCP");
   results_.resize(end - begin);
+  if (const auto& turns = TestTurns()) {
+    for (size_t i = begin; i < end; ++i) turns_.push_back(turns(i));
+    // A late hand-over waits for the run's thread to take the next source
+    // aside; with anyone else at it, it would wait for nothing.
+    for (size_t i = 0; i < turns_.size(); ++i)
+      if (turns_[i] == Turn::kWorkerLate && (i + 1 == turns_.size() || turns_[i + 1] != Turn::kRunAside))
+        turns_[i] = Turn::kWorker;
+  }
   threads = std::max(2u, std::min<unsigned>(threads, static_cast<unsigned>(end - begin)));
   for (unsigned t = 0; t + 1 < threads; ++t) asides_.push_back(std::make_unique<Aside>(run, &shared_));
   for (auto& aside : asides_) threads_.emplace_back(&Workers::Work, this, aside.get());
@@ -88,13 +103,24 @@ void Workers::Work(Aside* aside) {
     size_t i = 0;
     {
       std::unique_lock hold(lock_);
-      room_.wait(hold, [&] { return stop_ || claimed_ >= end_ || claimed_ < taken_ + kAhead; });
+      room_.wait(hold, [&] {
+        return stop_ || claimed_ >= end_ || (claimed_ < taken_ + kAhead && ForWorker(claimed_));
+      });
       if (stop_ || claimed_ >= end_) return;
       i = claimed_++;
     }
+    room_.notify_all();
+    // With the turns forced, the run's thread may be waiting for the next
+    // source to be claimed so that it can compile the one after it aside.
+    if (!turns_.empty()) ready_.notify_all();
     std::unique_ptr<CompiledSource> done = CompileAside(*aside, i);
     {
-      std::lock_guard hold(lock_);
+      std::unique_lock hold(lock_);
+      if (TurnOf(i) == Turn::kWorkerLate) {
+        room_.wait(hold, [&] {
+          return stop_ || (claimed_ > i + 1 && results_[i + 1 - begin_] != nullptr) || claimed_ >= taken_ + kAhead;
+        });
+      }
       results_[i - begin_] = std::move(done);
     }
     ready_.notify_one();
@@ -128,6 +154,7 @@ std::unique_ptr<CompiledSource> Workers::CompileAside(Aside& aside, size_t i) {
   } catch (...) {
     r->failure = std::current_exception();
   }
+  if (!r->empty && !r->again && !r->failure) r->locals.CopyFrom(ctx.locals);
   if (r->again || r->failure) {
     ctx.out.Discard();
     ctx.texts.Discard();
@@ -143,7 +170,7 @@ std::unique_ptr<CompiledSource> Workers::Take() {
   std::unique_lock hold(lock_);
   for (;;) {
     std::unique_ptr<CompiledSource>& next = results_[taken_ - begin_];
-    if (next != nullptr || claimed_ == taken_) {
+    if (next != nullptr || (claimed_ == taken_ && ForRunInPlace(taken_))) {
       // Compiled, or left for the caller to compile in place.
       std::unique_ptr<CompiledSource> r = std::move(next);
       if (claimed_ == taken_) ++claimed_;
@@ -152,14 +179,16 @@ std::unique_ptr<CompiledSource> Workers::Take() {
       room_.notify_all();
       return r;
     }
-    if (claimed_ < end_ && claimed_ < taken_ + kAhead) {
+    if (claimed_ < end_ && claimed_ < taken_ + kAhead && ForRunAside(claimed_)) {
       // Waiting would leave this core idle: compile a later source aside.
       const size_t i = claimed_++;
       hold.unlock();
+      room_.notify_all();
       if (!run_aside_) run_aside_ = std::make_unique<Aside>(*run_, &shared_);
       std::unique_ptr<CompiledSource> done = CompileAside(*run_aside_, i);
       hold.lock();
       results_[i - begin_] = std::move(done);
+      if (!turns_.empty()) room_.notify_all();  // a late hand-over waits for it
       continue;
     }
     ready_.wait(hold);
@@ -175,6 +204,9 @@ bool ApplyCompiled(Context& ctx, CompiledSource& source) {
     pc::dos::Delete(ctx.file_name);
     return true;
   }
+  // What it left, as though it had been compiled in this context: a macro
+  // after it sees these, whichever thread compiled it.
+  ctx.locals.CopyFrom(source.locals);
   ctx.staged.Receive(std::move(source.outputs));
   if (source.error) throw *source.error;
   return true;

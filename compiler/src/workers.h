@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,7 +31,23 @@ struct CompiledSource {
   std::exception_ptr failure;         // anything else that stopped it
   bool empty = false;                 // no line: the source is to be removed
   uint64_t steps = 0;                 // the spinner's steps
+  // The local constants it left, which a macro listed after it reads.
+  LocalConstants locals;
 };
+
+// Who compiles a source of a stretch. A run leaves it to timing (kAny);
+// tests force each choice, since the outcome must not depend on it.
+enum class Turn : uint8_t {
+  kAny,
+  kInPlace,     // the run's thread, straight into the run's outputs
+  kWorker,      // another thread
+  kWorkerLate,  // another thread, which hands it over only once the run's
+                // thread has compiled the next source aside (kRunAside)
+  kRunAside,    // the run's thread, aside, while an earlier one is not ready
+};
+// The turn of names[i] in the stretches of the runs that follow; an empty
+// function gives kAny. For tests only.
+void SetTurnsForTesting(std::function<Turn(size_t)> turns);
 
 // Sources from `begin` that may be compiled on other threads: process
 // sources (.VXR) that follow one another, each named once, up to `end`.
@@ -72,6 +89,16 @@ class Workers {
   };
   void Work(Aside* aside);
   std::unique_ptr<CompiledSource> CompileAside(Aside& aside, size_t i);
+  Turn TurnOf(size_t i) const { return turns_.empty() ? Turn::kAny : turns_[i - begin_]; }
+  bool ForWorker(size_t i) const {
+    const Turn t = TurnOf(i);
+    return t == Turn::kAny || t == Turn::kWorker || t == Turn::kWorkerLate;
+  }
+  bool ForRunAside(size_t i) const {
+    const Turn t = TurnOf(i);
+    return t == Turn::kAny || t == Turn::kRunAside;
+  }
+  bool ForRunInPlace(size_t i) const { return !ForWorker(i) || TurnOf(i) == Turn::kAny; }
 
   const Context* run_;
   const Stages stages_;
@@ -83,6 +110,7 @@ class Workers {
 
   std::mutex lock_;
   std::condition_variable ready_, room_;
+  std::vector<Turn> turns_;  // by index - begin; empty: every one kAny
   std::vector<std::unique_ptr<CompiledSource>> results_;  // by index - begin
   size_t claimed_;  // the next index a thread takes up
   size_t taken_;    // the next index handed over

@@ -1,0 +1,7 @@
+if(TARGET vxk_lib)
+  kit_fuzz(fuzz_compiler_threads ${CMAKE_CURRENT_LIST_DIR}/compiler_threads_fuzz.cpp)
+  target_link_libraries(fuzz_compiler_threads PRIVATE vxk_lib)
+  target_include_directories(fuzz_compiler_threads PRIVATE ${CMAKE_SOURCE_DIR}/tests/compiler)
+  target_compile_definitions(fuzz_compiler_threads PRIVATE KIT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  kit_fuzz_seeds(compiler_threads)
+endif()
