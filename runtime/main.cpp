@@ -1,13 +1,15 @@
 // TESTER: plays the compiled adventure of ADV. Started by the environment
 // with ADV as current directory (F5, Test menu); from a shell, in ADV or in
 // the project directory. Words: a walkthrough file to play, "/S" for a run
-// without screen that prints the transcript, and the environment's mode
-// words QTW / WTQ.
+// without screen that prints the transcript, "/SEMILLA n" for the seed of
+// the game's chance (chance.h), and the environment's mode words QTW / WTQ.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "adventure.h"
+#include "chance.h"
 #include "check.h"
 #include "diagscreen.h"
 #include "game.h"
@@ -22,22 +24,26 @@
 namespace {
 
 constexpr pc::shell::Help kHelp{"tester",
-    "Uso: tester [recorrido] [/S] [QTW | WTQ]\n"
+    "Uso: tester [recorrido] [/S] [/SEMILLA n] [QTW | WTQ]\n"
     "Juega la aventura compilada en ADV (en el directorio actual o debajo de él).\n"
     "  recorrido   juega las órdenes del fichero y comprueba sus líneas ? y !\n"
     "  /S          sin pantalla: imprime el texto del juego; sin recorrido se juega\n"
     "              en texto llano, una orden por línea de la entrada (también\n"
     "              --texto, y siempre que la entrada no sea un terminal)\n"
+    "  /SEMILLA n  el azar empieza en n (0-4294967295): la partida se repite;\n"
+    "              sin ella cada partida es distinta y un recorrido usa 12345\n"
     "  QTW         diagnósticos: revisa la base de datos antes de jugar\n"
     "  WTQ         paso a paso: muestra cada instrucción antes de ejecutarla\n"
     "  --help      muestra esta ayuda\n"
     "  --version   muestra la versión\n",
-    "Usage: tester [walkthrough] [/S] [QTW | WTQ]\n"
+    "Usage: tester [walkthrough] [/S] [/SEMILLA n] [QTW | WTQ]\n"
     "Plays the compiled adventure in ADV (in the current directory or below it).\n"
     "  walkthrough plays the file's orders and checks its ? and ! lines\n"
     "  /S          without a screen: prints the game's text; without a walkthrough\n"
     "              plays in plain text, one order per input line (also --text,\n"
     "              and whenever the input is not a terminal)\n"
+    "  /SEMILLA n  chance starts from seed n (0-4294967295): the game repeats;\n"
+    "              without it every game differs and a walkthrough uses 12345\n"
     "  QTW         diagnostics: checks the database before play\n"
     "  WTQ         step by step: shows each instruction before it runs\n"
     "  --help      shows this help\n"
@@ -113,6 +119,8 @@ void Report(const std::string& text) {
 int main(int argc, char** argv) {
   if (int code = 0; pc::shell::InfoOption(argc, argv, kHelp, &code)) return code;
   std::vector<std::string> words = pc::dos::CommandWords(argc, argv);
+  std::optional<uint32_t> seed;
+  const std::string seed_error = rt::TakeSeedWords(&words, &seed);
   std::string walk_name;
   bool script = false;
   bool diagnostics = false;
@@ -174,6 +182,10 @@ int main(int argc, char** argv) {
   } else {
     script = true;
   }
+  if (!seed_error.empty()) {
+    Report(seed_error);
+    return 1;
+  }
   if (!walk_error.empty()) {
     Report(walk_error);
     return 1;
@@ -205,6 +217,7 @@ int main(int argc, char** argv) {
   game.SetStepper(stepper);
   if (!walk_name.empty()) game.UseWalkthrough(&walk, !script);
   game.SetPlainText(plain);
+  if (seed) game.SetSeed(*seed);
   int status = game.Play();
   if (plain) {
     game.PlainFlush();

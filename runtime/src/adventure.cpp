@@ -29,15 +29,13 @@ const int kCommandCount = static_cast<int>(sizeof(kCommands) / sizeof(kCommands[
 
 namespace {
 
-constexpr uint16_t kCodeLabel = 108;
-constexpr uint16_t kCodeMacro = 183;
-constexpr uint16_t kCodeEndMacro = 184;
-constexpr uint16_t kCodeAlternative = 212;
-constexpr uint16_t kCodeWrite = 276;
-
-bool IsTerminating(uint16_t code) { return code >= 93 && code <= 97; }
+bool IsTerminating(uint16_t code) {
+  return code == cmd::kDone || code == cmd::kNotdone || code == cmd::kEnd || code == cmd::kRestart ||
+         code == cmd::kExit;
+}
 bool IsLabelUse(uint16_t code) {
-  return code == 107 || (code >= 133 && code <= 154) || code == 189 || code == 190;
+  return code == cmd::kJump || (code >= cmd::kJzero && code <= cmd::kJkey) || code == cmd::kLoop ||
+         code == cmd::kJtimeout;
 }
 
 size_t KindBytes(char kind) {
@@ -155,7 +153,7 @@ struct Loader {
 // WRITE names an existing text.
 std::string CheckTexts(const Process& p, const std::string& pak) {
   for (const Instr& in : p.code)
-    if (in.code == kCodeWrite && in.p[0].value >= p.texts.size())
+    if (in.code == cmd::kWrite && in.p[0].value >= p.texts.size())
       return p.file + ": el texto " + std::to_string(in.p[0].value) + rt::Cp(" no está en ") + pak +
              " (compile de nuevo la aventura)";
   return "";
@@ -197,7 +195,7 @@ std::string DecodeProcess(const std::vector<uint8_t>& bytes, Process* out) {
     Entry e;
     e.headers.push_back({bytes[pos], bytes[pos + 1]});
     pos += 2;
-    while (bytes.size() - pos >= 4 && pc::GetU16(&bytes[pos]) == kCodeAlternative) {
+    while (bytes.size() - pos >= 4 && pc::GetU16(&bytes[pos]) == cmd::kAlterna) {
       e.headers.push_back({bytes[pos + 2], bytes[pos + 3]});
       pos += 4;
     }
@@ -211,14 +209,14 @@ std::string DecodeProcess(const std::vector<uint8_t>& bytes, Process* out) {
       in.entry = entry_number;
       in.code = pc::GetU16(&bytes[pos]);
       pos += 2;
-      if (in.code >= kCommandCount || in.code == kCodeAlternative)
+      if (in.code >= kCommandCount || in.code == cmd::kAlterna)
         return f + rt::Cp(" dañado: instrucción desconocida ") + std::to_string(in.code) + at(in.offset);
       const char* sig = kCommands[in.code].signature;
       int n = (sig[0] >= '0' && sig[0] <= '3') ? sig[0] - '0' : 0;
-      if (in.code == kCodeWrite) n = 1;
+      if (in.code == cmd::kWrite) n = 1;
       in.count = static_cast<uint8_t>(n);
       for (int i = 0; i < n; ++i) {
-        char kind = in.code == kCodeWrite ? '3' : KindOf(sig, i);
+        char kind = in.code == cmd::kWrite ? '3' : KindOf(sig, i);
         size_t need = 1 + KindBytes(kind);
         if (bytes.size() - pos < need) return f + rt::Cp(" dañado: instrucción incompleta") + at(in.offset);
         in.p[i].indirect = bytes[pos];
@@ -236,17 +234,17 @@ std::string DecodeProcess(const std::vector<uint8_t>& bytes, Process* out) {
         }
         pos += need;
       }
-      if (in.code == kCodeMacro) {
+      if (in.code == cmd::kMacro) {
         if (scope != 0) return f + rt::Cp(" dañado: macro dentro de otra macro") + at(in.offset);
         scope = ++scopes;
       }
       scope_of.push_back(scope);
-      if (in.code == kCodeLabel) {
+      if (in.code == cmd::kLabel) {
         auto key = std::make_pair(scope, out->names[in.p[0].value]);
         if (labels.count(key)) return f + rt::Cp(" dañado: etiqueta repetida «") + key.second + rt::Cp("»") + at(in.offset);
         labels[key] = static_cast<int32_t>(out->code.size());
       }
-      if (in.code == kCodeEndMacro) {
+      if (in.code == cmd::kEndmacro) {
         if (scope == 0) return f + rt::Cp(" dañado: fin de macro sin macro") + at(in.offset);
         scope = 0;
       }

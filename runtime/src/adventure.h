@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_codes.h"
 #include "records.h"
 
 namespace rt {

@@ -1,5 +1,6 @@
 // The diagnostics mode's status row: after every order, what the runtime
-// understood and which entry of the response table answered.
+// understood and which entry of the response table answered, and the seed
+// of the game's chance.
 #include <algorithm>
 
 #include "game.h"
@@ -12,7 +13,9 @@ std::string Game::StatusRow() const {
     return code == kAny ? std::string("-") : std::to_string(code) + " " + WordFor(list, code);
   };
   const int turns = st_.flags[kFlagTurns] | st_.flags[kFlagTurns + 1] << 8;
-  std::string row = "T" + std::to_string(turns) + " L" + std::to_string(st_.flags[kFlagLocation]);
+  // S, the seed of the game's chance: /SEMILLA with it plays a surprising game again.
+  std::string row = "T" + std::to_string(turns) + " L" + std::to_string(st_.flags[kFlagLocation]) + " S" +
+                    std::to_string(seed_);
   if (!have_order_) {
     row += " | sin orden";
   } else {

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "adventure.h"
+#include "chance.h"
 #include "parser.h"
 #include "graphics.h"
 #include "screen.h"
@@ -97,10 +99,18 @@ class Game {
   // Plays until the adventure ends; answers the exit status (0, or 1 after a
   // run-time error or a missed expectation).
   int Play();
+  // A walkthrough's chance starts from kWalkthroughSeed unless SetSeed chose.
   void UseWalkthrough(Walkthrough* w, bool keep_playing) {
     walk_ = w;
     keep_playing_ = keep_playing;
+    if (!seed_chosen_) Seed(kWalkthroughSeed);
   }
+  // Fixes the seed of the game's chance (/SEMILLA); see chance.h.
+  void SetSeed(uint32_t seed) {
+    seed_chosen_ = true;
+    Seed(seed);
+  }
+  uint32_t seed() const { return seed_; }
   // Without a machine (a script): key waits answer at once and the walkthrough
   // is the only source of orders.
   void SetHeadless(bool on) { headless_ = on; }
@@ -138,6 +148,10 @@ class Game {
 
  private:
   struct Frame;
+  void Seed(uint32_t seed) {
+    seed_ = seed;
+    chance_.seed(seed);
+  }
   bool RunEntries(int n);
   bool Exec(const Process& p, uint32_t pc, int depth);
   bool Fail(const Process& p, const Instr& in, const std::string& why);
@@ -247,6 +261,11 @@ class Game {
 
   const Database* db_;
   std::string save_dir_;
+  // Neither Reset nor a saved game touches it: a game started again or
+  // loaded draws on from where the run is.
+  uint32_t seed_ = FreshSeed();
+  bool seed_chosen_ = false;
+  std::mt19937 chance_{seed_};
   State st_;
   State ram_save_;
   bool have_ram_save_ = false;

@@ -23,7 +23,6 @@ constexpr int kObjectsPerRow = 3, kObjectWidth = 26;
 constexpr int kObjectsPerPage = kObjectsPerRow * kPanelRows;
 constexpr int kStackPages = 3;  // stacks, queues, sets
 constexpr uint8_t kPanelAttr = 0x1F, kTitleAttr = 0x30, kChangedAttr = 0x1E;
-constexpr uint16_t kStopCode = 268, kWriteCode = 276;
 
 // The keys row names what the help page explains in full.
 constexpr char kKeysRow[] = " Intro paso P sobre E entrada C hasta STOP F/O/S panel RePág/AvPág F1 ayuda";
@@ -60,7 +59,7 @@ StepAction StepActionOf(uint16_t key) {
 
 std::string Game::InstrText(const Process& p, const Instr& in) const {
   std::string s = in.code < kCommandCount ? kCommands[in.code].name : "?";
-  if (in.code == kWriteCode) return s;  // its text has rows of its own
+  if (in.code == cmd::kWrite) return s;  // its text has rows of its own
   const char* sig = in.code < kCommandCount ? kCommands[in.code].signature : "0";
   for (int i = 0; i < in.count && i < 3; ++i) {
     const Param& q = in.p[i];
@@ -204,7 +203,7 @@ void Game::DrawStepPanel(const Process& p, const Instr& in) {
   // when a media line waits to be seen.
   std::string text;
   const bool media = !step_media_.empty();
-  if (in.code == kWriteCode && in.p[0].value < p.texts.size()) {
+  if (in.code == cmd::kWrite && in.p[0].value < p.texts.size()) {
     const std::string& t = p.texts[in.p[0].value];
     for (char ch : t) text += static_cast<unsigned char>(ch) < 32 ? ' ' : ch;
     const size_t room = (media ? 1 : 2) * pc::kTextColumns - 4;
@@ -246,7 +245,7 @@ void Game::Trace(uint8_t on) {
 
 // Answers whether the player was asked for a key.
 bool Game::StepAt(const Process& p, const Instr& in, bool entry_start) {
-  bool halt = in.code == kStopCode;
+  bool halt = in.code == cmd::kStop;
   switch (step_mode_) {
     case StepMode::kStep: halt = true; break;
     case StepMode::kOver: halt = halt || depth_ <= step_depth_; break;

@@ -172,25 +172,25 @@ void Game::MediaRan(uint16_t code, int a, int b, int c) {
   };
   std::string line;
   switch (code) {
-    case 122:  // picture
+    case cmd::kPicture:
       if (seen) return;
       line = "picture " + n + ": " + picture_file() + picture_size() + ", no se ve en la pantalla de texto";
       break;
-    case 123:  // display
+    case cmd::kDisplay:
       if (seen || a == 0 || !gfx_.loaded()) return;
       line = "display 1: dibujo " + std::to_string(loaded_picture_) + size(gfx_.picture().width, gfx_.picture().height) +
              ", no se ve en la pantalla de texto";
       break;
-    case 243:  // picat
+    case cmd::kPicat:
       if (seen) return;
       line = "picat " + n + " " + std::to_string(b) + " " + std::to_string(c) + ": " + picture_file() + picture_size() +
              ", no se ve en la pantalla de texto";
       break;
-    case 128:  // anim
+    case cmd::kAnim:
       if (seen) return;
       line = "anim " + n + ": " + n + ".FLI, no se ve en la pantalla de texto";
       break;
-    case 199: {  // drawicon
+    case cmd::kDrawicon: {
       if (seen || a < 0 || a >= kStacks || !media_.icon_loaded[a]) return;
       const Icon& icon = icon_data_[a];
       line = "drawicon " + std::to_string(a + 1) + " " + std::to_string(b) + " " + std::to_string(c) + ": " +
@@ -198,12 +198,12 @@ void Game::MediaRan(uint16_t code, int a, int b, int c) {
              ", no se ve en la pantalla de texto";
       break;
     }
-    case 124:    // music
-    case 126: {  // sound
+    case cmd::kMusic:
+    case cmd::kSound: {
       if (!media_.sounds_on) return;  // the adventure silenced itself
       const bool heard = !headless_ && !walk_ && pc::HaveMachine() && pc::audio::Audible();
       if (heard) return;
-      const bool song = code == 124;
+      const bool song = code == cmd::kMusic;
       const std::string file = n + (song ? ".SBM" : ".SFX");
       int64_t bytes = 0;
       pc::dos::File f;

@@ -198,13 +198,14 @@ TEST_F(DiagnoseTest, StatusRowForOrders) {
   ASSERT_EQ(rt::ParseWalkthrough(std::vector<uint8_t>(text.begin(), text.end()), "R", &walk), "");
   g.UseWalkthrough(&walk, false);
   g.SetDiagnostics(true);
-  EXPECT_EQ(pc_utf8(g.StatusRow()), "T0 L0 | sin orden");
+  // S: the seed of the game's chance, a walkthrough's own.
+  EXPECT_EQ(pc_utf8(g.StatusRow()), "T0 L0 S12345 | sin orden");
   g.Play();
   const std::vector<std::string> want = {
-      "T1 L0 | V 20 coger N 51 llave P - N2 - | R.XMP entrada 20",
-      "T2 L0 | V 1 norte N - P - N2 - | R.XMP entrada 2",
-      "T3 L0 | V - N - P - N2 - | R.XMP entrada 38",  // the catch-all "-* *"
-      "T4 L0 | V 25 abrir N 53 puert P 2 con N2 51 llave | R.XMP entrada 5",
+      "T1 L0 S12345 | V 20 coger N 51 llave P - N2 - | R.XMP entrada 20",
+      "T2 L0 S12345 | V 1 norte N - P - N2 - | R.XMP entrada 2",
+      "T3 L0 S12345 | V - N - P - N2 - | R.XMP entrada 38",  // the catch-all "-* *"
+      "T4 L0 S12345 | V 25 abrir N 53 puert P 2 con N2 51 llave | R.XMP entrada 5",
   };
   std::string log;
   for (const std::string& s : g.status_log()) log += pc_utf8(s) + "\n";
@@ -219,9 +220,10 @@ TEST_F(DiagnoseTest, ShowflagOnTheStatusRow) {
   AddProcess(200, "let 100 5\nshowflag 100\nshowflag 101\nshowflag 102\nshowflag 103\nshowflag 104\nshowflag 101\nlet 101 7");
   rt::Game& g = Ready();
   g.SetDiagnostics(true);
-  EXPECT_EQ(pc_utf8(g.StatusRow()), "T0 L0 | sin orden");
+  g.SetSeed(7);
+  EXPECT_EQ(pc_utf8(g.StatusRow()), "T0 L0 S7 | sin orden");
   g.RunProcess(200);
-  EXPECT_EQ(pc_utf8(g.StatusRow()), "T0 L0 | sin orden | F102=0 F103=0 F104=0 F101=7");
+  EXPECT_EQ(pc_utf8(g.StatusRow()), "T0 L0 S7 | sin orden | F102=0 F103=0 F104=0 F101=7");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // in the kitchen, the coin inside the chest, object 5).
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <vector>
 
 #include "records.h"
@@ -448,6 +449,71 @@ TEST_F(CommandsTest, RunTimeFaults) {
     EXPECT_NE(fresh.error().find(std::to_string(kFirst + i) + ".XMP, entrada 0"), std::string::npos) << fresh.error();
     EXPECT_EQ(fresh.stop(), rt::Stop::kError);
   }
+}
+
+// Every command of data/commands.tsv, read from the file itself: the runtime
+// has it under the same name and signature, names it so in a run-time error,
+// and runs it (no code falls through to "instrucción sin efecto definido").
+// `alterna` only separates an entry's headers: as an instruction the loader
+// refuses it.
+TEST_F(CommandsTest, EveryCommandHasItsNameAndItsCase) {
+  std::ifstream tsv(std::string(KIT_SOURCE_DIR) + "/data/commands.tsv");
+  ASSERT_TRUE(tsv.good());
+  Ready();
+  int rows = 0;
+  for (std::string line; std::getline(tsv, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream cols(line);
+    std::string code_text, name, signature;
+    std::getline(cols, code_text, '\t');
+    std::getline(cols, name, '\t');
+    std::getline(cols, signature, '\t');
+    const int code = std::stoi(code_text);
+    ++rows;
+    ASSERT_LT(code, rt::kCommandCount) << name;
+    EXPECT_EQ(rt::kCommands[code].name, name);
+    EXPECT_EQ(rt::kCommands[code].signature, signature) << name;
+    if (code == rt::cmd::kAlterna) {
+      rt::Process p;
+      p.file = "A.XMP";
+      EXPECT_NE(rt::DecodeProcess({255, 255, static_cast<uint8_t>(code), 0}, &p).find("desconocida 212"),
+                std::string::npos);
+      continue;
+    }
+    // The instruction with every parameter 1 (a label or macro: the first
+    // name; a text: the first), then DONE, where every jump lands.
+    auto process = std::make_unique<rt::Process>();
+    process->file = "T.XMP";
+    process->names = {"a"};
+    process->texts = {"texto"};
+    process->entries.push_back({{rt::Header{}}, 0});
+    rt::Instr in;
+    in.code = static_cast<uint16_t>(code);
+    in.count = static_cast<uint8_t>(code == rt::cmd::kWrite ? 1 : signature[0] - '0');
+    for (int i = 0; i < in.count; ++i) {
+      const char kind = i < 2 ? signature[1 + i] : '1';
+      in.p[i].value = kind == '4' || code == rt::cmd::kWrite ? 0 : 1;
+    }
+    in.target = 1;
+    rt::Instr done;
+    done.code = rt::cmd::kDone;
+    process->code = {in, done};
+    db_.processes[kFirst] = std::move(process);
+    for (uint64_t limit : {uint64_t{0}, rt::kStuckInstructions}) {
+      rt::Game fresh(&db_, "..");
+      fresh.SetHeadless(true);
+      fresh.SetStuckLimit(limit);
+      fresh.Reset();
+      fresh.RunProcess(kFirst);
+      const std::string error = pc_utf8(fresh.error());
+      // With no instruction allowed, the error names the first.
+      if (limit == 0) {
+        EXPECT_NE(error.find("«" + name + "»"), std::string::npos) << error;
+      }
+      EXPECT_EQ(error.find("sin efecto definido"), std::string::npos) << error;
+    }
+  }
+  EXPECT_EQ(rows, rt::kCommandCount);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // "Más..." pause; and the whole program on the rig: its first screen, keys
 // in, cells and attributes out.
 #include <filesystem>
+#include <regex>
 
 #include "pc/rig.h"
 #include "runtime_fixture.h"
@@ -197,13 +198,16 @@ TEST_F(TesterOnRig, F5InTheEnvironmentCompilesAndPlays) {
   rig.Key("Enter");
   ASSERT_TRUE(rig.WaitIdle());
   EXPECT_EQ(rig.Row(1).substr(0, 18), Cp("LA CASA DEL JARDÍN")) << rig.Dump();
-  EXPECT_EQ(rig.Row(25).substr(0, 17), "T0 L0 | sin orden") << rig.Dump();
+  // A played game's fresh seed, five digits at most.
+  EXPECT_TRUE(std::regex_search(rig.Row(25), std::regex("^T0 L0 S[0-9]{1,5} \\| sin orden"))) << rig.Dump();
   rig.Key("Enter");
   ASSERT_TRUE(rig.WaitIdle());
   rig.Text("coger llave");
   rig.Key("Enter");
   ASSERT_TRUE(rig.WaitIdle());
-  EXPECT_EQ(rig.Row(25).substr(0, 57), "T1 L0 | V 20 coger N 51 llave P - N2 - | R.XMP entrada 20") << rig.Dump();
+  const std::string row = rig.Row(25);
+  EXPECT_EQ(row.substr(row.find(" | "), 52), " | V 20 coger N 51 llave P - N2 - | R.XMP entrada 20") << rig.Dump();
+  EXPECT_EQ(row.substr(0, 7), "T1 L0 S") << rig.Dump();
   EXPECT_EQ(rig.AttrAt(1, 25), 0x30);
   for (const char* answer : {"fin", "s", "n"}) {
     rig.Text(answer);

@@ -123,10 +123,10 @@ TEST_F(TraceOnRig, MediaLineOnThePanelTheStatusRowAndTheTracePage) {
   }
   {
     pc::rig::Rig rig;
-    ASSERT_TRUE(rig.Launch("tester", {"QTW"}, (fs::current_path() / "ADV").string()));
+    ASSERT_TRUE(rig.Launch("tester", {"QTW", "/SEMILLA", "1"}, (fs::current_path() / "ADV").string()));
     ASSERT_TRUE(rig.WaitIdle());
     Press(rig, "Enter");  // from the findings to the game
-    EXPECT_EQ(Row(rig, 25).substr(0, 20 + line.size()), "T0 L0 | sin orden | " + line) << rig.Dump();
+    EXPECT_EQ(Row(rig, 25).substr(0, 23 + line.size()), "T0 L0 S1 | sin orden | " + line) << rig.Dump();
     rig.Kill();
   }
 }
@@ -175,10 +175,10 @@ TEST_F(TraceOnRig, StatusRowCountsTheOrdersMediaLines) {
   AddProcess(255, "picture 9\npicture 8\nanim 7");
   Compile();
   pc::rig::Rig rig;
-  ASSERT_TRUE(rig.Launch("tester", {"QTW"}, (fs::current_path() / "ADV").string()));
+  ASSERT_TRUE(rig.Launch("tester", {"QTW", "/SEMILLA", "1"}, (fs::current_path() / "ADV").string()));
   ASSERT_TRUE(rig.WaitIdle());
   Press(rig, "Enter");
-  const std::string want = "T0 L0 | sin orden | (3) » anim 7: 7.FLI, no se ve en la pantalla de texto";
+  const std::string want = "T0 L0 S1 | sin orden | (3) » anim 7: 7.FLI, no se ve en la pantalla de texto";
   EXPECT_EQ(Row(rig, 25).substr(0, want.size()), want) << rig.Dump();
   rig.Kill();
 }
