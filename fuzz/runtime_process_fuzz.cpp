@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!rt::DecodeProcess(bytes, p.get()).empty()) return 0;
   size_t texts = 0;  // as many as the loader would have demanded
   for (const rt::Instr& in : p->code)
-    if (in.code == 276) texts = std::max<size_t>(texts, size_t{in.p[0].value} + 1);
+    if (in.code == rt::cmd::kWrite) texts = std::max<size_t>(texts, size_t{in.p[0].value} + 1);
   p->texts.assign(texts, "t");
   static rt::Database db;
   db = rt::Database{};
@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rt::Game g(&db, "");
   g.SetHeadless(true);
   g.SetStuckLimit(20000);
+  g.SetSeed(rt::kWalkthroughSeed);  // chance as a walkthrough's: a failing input fails again
   g.Reset();
   for (uint8_t verb : {255, 1, 20}) {
     g.state().flags[33] = verb;

@@ -126,6 +126,17 @@ TEST_F(ChanceTest, PlayedGamesDifferAndASeedPlaysOneAgain) {
   EXPECT_EQ(status.substr(0, 8 + seeds[2].size()), "T0 L0 S" + seeds[2] + " ") << status;
 }
 
+// The step-by-step panel names the seed on its title row.
+TEST_F(ChanceTest, TheStepPanelShowsTheSeed) {
+  Compile();
+  pc::rig::Rig rig;
+  ASSERT_TRUE(rig.Launch("tester", {"WTQ", "/SEMILLA", "31"}, (fs::current_path() / "ADV").string()));
+  ASSERT_TRUE(rig.WaitIdle());
+  const std::string title = pc_utf8(rig.Row(16));
+  EXPECT_NE(title.find(" nivel 1 semilla 31 "), std::string::npos) << rig.Dump();
+  rig.Kill();
+}
+
 // A walkthrough draws the same numbers every run, from its own seed unless
 // /SEMILLA chose another; a game started again ("¿Otra vez?" yes) draws on
 // from where the first game stopped rather than repeating it.
@@ -149,6 +160,31 @@ TEST_F(ChanceTest, WalkthroughsRepeatAndARestartDrawsOn) {
   g.Reset();
   g.RunProcess(200);
   EXPECT_EQ(Draws(g.screen().transcript), first) << g.screen().transcript;
+}
+
+}  // namespace
+
+namespace {
+
+// A saved game does not hold the generator: after RAMLOAD (as after LOAD)
+// chance draws on instead of giving the saved moment's draws again.
+TEST_F(ChanceTest, ALoadedGameDrawsOn) {
+  AddProcess(200, "ramsave\nrandom 100 250\nprint 100\nspace\nramload\nrandom 100 250\nprint 100");
+  AddProcess(201, "random 100 250\nprint 100\nspace\nrandom 100 250\nprint 100");
+  Compile();
+  ASSERT_EQ(Load(), "");
+  std::string texts[2];
+  for (int i = 0; i < 2; ++i) {
+    rt::Game g(&db_, "..");
+    g.SetHeadless(true);
+    g.SetSeed(5);
+    g.Reset();
+    g.RunProcess(200 + i);
+    EXPECT_EQ(g.error(), "");
+    texts[i] = g.screen().transcript;
+  }
+  EXPECT_EQ(texts[0], texts[1]);
+  EXPECT_NE(texts[0].substr(0, texts[0].find(' ')), texts[0].substr(texts[0].find(' ') + 1)) << texts[0];
 }
 
 }  // namespace
