@@ -4,62 +4,43 @@
 
 #include <array>
 #include <bitset>
-#include <cstring>
+
+#include "game.h"
 
 namespace rt {
 
 namespace {
 
-int Code(const char* name) {
-  for (int i = 0; i < kCommandCount; ++i)
-    if (std::strcmp(kCommands[i].name, name) == 0) return i;
-  return -1;
-}
-
 // Which parameter of a command names an object, a location, a message...
 struct Role {
-  const char* command;
+  cmd::Code command;
   int param;
   char kind;  // o object, l location, m message, s system message, p process
 };
 constexpr Role kRoles[] = {
-    {"at", 0, 'l'},      {"notat", 0, 'l'},    {"goto", 0, 'l'},     {"listat", 0, 'l'},
-    {"printloc", 0, 'l'}, {"countat", 0, 'l'}, {"place", 1, 'l'},    {"isat", 1, 'l'},
-    {"isnotat", 1, 'l'}, {"jat", 1, 'l'},      {"jnotat", 1, 'l'},   {"present", 0, 'o'},
-    {"absent", 0, 'o'},  {"worn", 0, 'o'},     {"notworn", 0, 'o'},  {"carried", 0, 'o'},
-    {"notcarr", 0, 'o'}, {"get", 0, 'o'},      {"drop", 0, 'o'},     {"wear", 0, 'o'},
-    {"remove", 0, 'o'},  {"create", 0, 'o'},   {"destroy", 0, 'o'},  {"swap", 0, 'o'},
-    {"swap", 1, 'o'},    {"place", 0, 'o'},    {"isat", 0, 'o'},     {"isnotat", 0, 'o'},
-    {"putin", 0, 'o'},   {"takeout", 0, 'o'},  {"oname", 0, 'o'},    {"odesc", 0, 'o'},
-    {"iscont", 0, 'o'},  {"wearable", 0, 'o'}, {"canget", 0, 'o'},   {"jpresent", 1, 'o'},
-    {"jabsent", 1, 'o'}, {"jcarried", 1, 'o'}, {"jnotcarr", 1, 'o'}, {"jworn", 1, 'o'},
-    {"jnotworn", 1, 'o'}, {"mes", 0, 'm'},     {"message", 0, 'm'},  {"mesat", 0, 'm'},
-    {"sysmess", 0, 's'}, {"process", 0, 'p'},
+    {cmd::kAt, 0, 'l'},       {cmd::kNotat, 0, 'l'},    {cmd::kGoto, 0, 'l'},
+    {cmd::kListat, 0, 'l'},   {cmd::kPrintloc, 0, 'l'}, {cmd::kCountat, 0, 'l'},
+    {cmd::kPlace, 1, 'l'},    {cmd::kIsat, 1, 'l'},     {cmd::kIsnotat, 1, 'l'},
+    {cmd::kJat, 1, 'l'},      {cmd::kJnotat, 1, 'l'},   {cmd::kPresent, 0, 'o'},
+    {cmd::kAbsent, 0, 'o'},   {cmd::kWorn, 0, 'o'},     {cmd::kNotworn, 0, 'o'},
+    {cmd::kCarried, 0, 'o'},  {cmd::kNotcarr, 0, 'o'},  {cmd::kGet, 0, 'o'},
+    {cmd::kDrop, 0, 'o'},     {cmd::kWear, 0, 'o'},     {cmd::kRemove, 0, 'o'},
+    {cmd::kCreate, 0, 'o'},   {cmd::kDestroy, 0, 'o'},  {cmd::kSwap, 0, 'o'},
+    {cmd::kSwap, 1, 'o'},     {cmd::kPlace, 0, 'o'},    {cmd::kIsat, 0, 'o'},
+    {cmd::kIsnotat, 0, 'o'},  {cmd::kPutin, 0, 'o'},    {cmd::kTakeout, 0, 'o'},
+    {cmd::kOname, 0, 'o'},    {cmd::kOdesc, 0, 'o'},    {cmd::kIscont, 0, 'o'},
+    {cmd::kWearable, 0, 'o'}, {cmd::kCanget, 0, 'o'},   {cmd::kJpresent, 1, 'o'},
+    {cmd::kJabsent, 1, 'o'},  {cmd::kJcarried, 1, 'o'}, {cmd::kJnotcarr, 1, 'o'},
+    {cmd::kJworn, 1, 'o'},    {cmd::kJnotworn, 1, 'o'}, {cmd::kMes, 0, 'm'},
+    {cmd::kMessage, 0, 'm'},  {cmd::kMesat, 0, 'm'},    {cmd::kSysmess, 0, 's'},
+    {cmd::kProcess, 0, 'p'},
 };
 
 struct Lookup {
   // roles[code] holds up to three (param, kind) pairs
   std::vector<std::vector<std::pair<int, char>>> roles;
-  int process = -1, label = -1, create = -1, place = -1, swap = -1, goto_ = -1;
-  int eq = -1, noteq = -1, let = -1, synonym = -1, at = -1, notat = -1, setexit = -1;
   Lookup() : roles(static_cast<size_t>(kCommandCount)) {
-    for (const Role& r : kRoles) {
-      int c = Code(r.command);
-      if (c >= 0) roles[static_cast<size_t>(c)].emplace_back(r.param, r.kind);
-    }
-    process = Code("process");
-    label = Code("label");
-    create = Code("create");
-    place = Code("place");
-    swap = Code("swap");
-    goto_ = Code("goto");
-    eq = Code("eq");
-    noteq = Code("noteq");
-    let = Code("let");
-    synonym = Code("synonym");
-    at = Code("at");
-    notat = Code("notat");
-    setexit = Code("setexit");
+    for (const Role& r : kRoles) roles[r.command].emplace_back(r.param, r.kind);
   }
 };
 
@@ -98,44 +79,46 @@ std::vector<std::string> CheckDatabase(const Database& db) {
       }
     std::vector<bool> jumped(p->code.size(), false);
     for (const Instr& in : p->code)
-      if (in.target >= 0 && static_cast<size_t>(in.target) < jumped.size() && in.code != t.label)
+      if (in.target >= 0 && static_cast<size_t>(in.target) < jumped.size() && in.code != cmd::kLabel)
         jumped[static_cast<size_t>(in.target)] = true;
     for (size_t i = 0; i < p->code.size(); ++i) {
       const Instr& in = p->code[i];
       if (in.code >= static_cast<size_t>(kCommandCount)) continue;
-      if (in.code == t.label && !jumped[i] && in.p[0].value < p->names.size())
+      if (in.code == cmd::kLabel && !jumped[i] && in.p[0].value < p->names.size())
         add(p->file + Cp(": la etiqueta «") + p->names[in.p[0].value] + Cp("» no es destino de ningún salto"));
-      if (in.code == t.process && in.p[0].indirect) indirect_process = true;
+      if (in.code == cmd::kProcess && in.p[0].indirect) indirect_process = true;
       // Words compared or stored into the order's flags count as used.
-      if ((in.code == t.eq || in.code == t.noteq || in.code == t.let) && !in.p[0].indirect && !in.p[1].indirect) {
+      if ((in.code == cmd::kEq || in.code == cmd::kNoteq || in.code == cmd::kLet) && !in.p[0].indirect &&
+          !in.p[1].indirect) {
         uint16_t v = in.p[1].value & 0xFF;
-        if (in.p[0].value == 33) verb_used.set(v);
-        if (in.p[0].value == 34 || in.p[0].value == 36) noun_used.set(v);
-        if (in.p[0].value == 35) prep_used.set(v);
+        if (in.p[0].value == kFlagVerb) verb_used.set(v);
+        if (in.p[0].value == kFlagNoun || in.p[0].value == kFlagNoun2) noun_used.set(v);
+        if (in.p[0].value == kFlagPrep) prep_used.set(v);
       }
       // An exit opened during play makes its direction a used word.
-      if (in.code == t.setexit && in.count > 1 && !in.p[1].indirect) {
+      if (in.code == cmd::kSetexit && in.count > 1 && !in.p[1].indirect) {
         verb_used.set(in.p[1].value & 0xFF);
         noun_used.set(in.p[1].value & 0xFF);
       }
-      if (in.code == t.synonym && !in.p[0].indirect) verb_used.set(in.p[0].value & 0xFF);
-      if (in.code == t.synonym && !in.p[1].indirect) noun_used.set(in.p[1].value & 0xFF);
+      if (in.code == cmd::kSynonym && !in.p[0].indirect) verb_used.set(in.p[0].value & 0xFF);
+      if (in.code == cmd::kSynonym && !in.p[1].indirect) noun_used.set(in.p[1].value & 0xFF);
       for (auto [param, kind] : t.roles[in.code]) {
         if (param >= in.count || in.p[param].indirect) continue;
         const unsigned v = in.p[param].value;
         switch (kind) {
           case 'o':
             if (v >= nobj) add(Where(*p, in) + ": el objeto " + std::to_string(v) + " no existe");
-            else if (in.code == t.create || in.code == t.place || in.code == t.swap) obj_placed.set(v);
+            else if (in.code == cmd::kCreate || in.code == cmd::kPlace || in.code == cmd::kSwap)
+              obj_placed.set(v);
             break;
           case 'l': {
             // Where an object can be, a location number may also say worn,
             // carried, not created or inside a container object; the player
             // can only be at a real location.
-            const bool player = in.code == t.goto_ || in.code == t.at || in.code == t.notat;
+            const bool player = in.code == cmd::kGoto || in.code == cmd::kAt || in.code == cmd::kNotat;
             bool special = !player && (v >= kNotCreated || (v < nobj && (db.objects[v].attributes & kAttrContainer)));
             if (v >= nloc && !special) add(Where(*p, in) + ": la localidad " + std::to_string(v) + " no existe");
-            else if (in.code == t.goto_ && v < 256) loc_entered.set(v);
+            else if (in.code == cmd::kGoto && v < 256) loc_entered.set(v);
             break;
           }
           case 'm':
