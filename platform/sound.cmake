@@ -7,6 +7,7 @@ find_package(Threads REQUIRED)
 add_library(pc_audio STATIC
   ${CMAKE_CURRENT_LIST_DIR}/src/audio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/audio_sdl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/sdl_note.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/speaker.cpp)
 target_include_directories(pc_audio PUBLIC ${CMAKE_CURRENT_LIST_DIR}/include)
 target_link_libraries(pc_audio PUBLIC pc_dos Threads::Threads PRIVATE ${CMAKE_DL_LIBS})

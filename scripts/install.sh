@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build=${KIT_BUILD_DIR:-build}
 rm -rf "$build/package"
-(cd "$build" && cpack -G DEB >/dev/null)
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$build/package" >/dev/null
 deb=$(ls "$PWD/$build"/package/vxr_*.deb)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

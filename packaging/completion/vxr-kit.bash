@@ -71,6 +71,11 @@ _vxr_kit() {
     melotra) _vxr_kit_files "$cur" DAT ;;
     sonara) _vxr_kit_adv_names "$cur" SBM ;;
     glifos) _vxr_kit_adv_names "$cur" FNT ;;
+    tester)
+      _vxr_kit_files "$cur" REC
+      local IFS=$' \t\n'
+      COMPREPLY+=($(compgen -W "/S QTW WTQ" -- "${cur^^}"))
+      ;;
   esac
 }
-complete -F _vxr_kit vxr vxk modo2 edvxr pautas sonara glifos vidsel tesela velado fuenconv ruidos melotra
+complete -F _vxr_kit vxr vxk modo2 edvxr pautas sonara glifos vidsel tesela velado fuenconv ruidos melotra tester

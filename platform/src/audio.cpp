@@ -16,6 +16,7 @@
 #include <string>
 
 #include "audio_internal.h"
+#include "sdl_library.h"
 #include "pc/bytes.h"
 #include "pc/dos.h"
 
@@ -188,7 +189,11 @@ void Stream::Start(Sink s, std::string_view wav_path) {
       WriteAll(wav_fd, head.data(), head.size());
     }
   }
-  if (s == Sink::kSdl && !OpenDevice()) sink = Sink::kNone;
+  if (s == Sink::kSdl && !OpenDevice()) {
+    sink = Sink::kNone;
+    // No device is the machine's own business; no SDL2 is the author's to mend.
+    if (internal::SdlLibrary() == nullptr) internal::NoteSdlMissing(internal::kSdlForSound);
+  }
   static bool hooked = false;
   if (!hooked) {
     hooked = true;

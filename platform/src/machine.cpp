@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "machine_state.h"
+#include "sdl_library.h"
 #include "pc/dos.h"
 #include "pc/out.h"
 #ifdef KIT_HAVE_SOUND
@@ -492,6 +493,14 @@ void ConnectAudioClock() {
 #endif
 }
 
+// A missing SDL2 is kept on the machine for its owner to tell (the screen
+// is the kit's until then).
+bool KeepSdlNote(SdlUse use) {
+  if (g_state == nullptr) return false;
+  g_state->sdl_missing.fetch_or(use);
+  return true;
+}
+
 int CreateMachine(bool virtual_clock) {
   DetachMachine();
   MachineMap map = MakeMachine(virtual_clock);
@@ -502,6 +511,7 @@ int CreateMachine(bool virtual_clock) {
   ResetProcessState();
   ReserveExitHooks();
   ConnectAudioClock();
+  SetSdlNoteKeeper(KeepSdlNote);
   return g_fd;
 }
 
@@ -528,6 +538,7 @@ bool AttachMachine(int fd) {
   SetErrorsToSink(true);
   ReserveExitHooks();
   ConnectAudioClock();
+  SetSdlNoteKeeper(KeepSdlNote);
   return true;
 }
 
@@ -555,6 +566,8 @@ void DetachMachine() {
     Out(transcript);
     FlushOut();
   }
+  SetSdlNoteKeeper(nullptr);
+  if (g_owner) WriteSdlNote(g_state->sdl_missing.exchange(0));
   munmap(g_state, sizeof(MachineState));
   g_state = nullptr;
   if (g_fd >= 0) close(g_fd);

@@ -13,7 +13,7 @@
 namespace pc::internal {
 
 constexpr uint32_t kMachineMagic = 0x4D505856;  // "VXPM"
-constexpr uint32_t kMachineVersion = 3;
+constexpr uint32_t kMachineVersion = 4;
 constexpr int kKeySlots = 16;
 // The environment variable that carries the machine to EXEC'd kit programs:
 // the number of an inherited memory file descriptor.
@@ -105,6 +105,10 @@ struct MachineState {
   // Keys in the BIOS buffer that were typed before the request: they are
   // read before it, the keys typed after it come after it.
   std::atomic<uint32_t> close_keys_before;
+
+  // ---- what SDL2 was wanted for on this machine and is not installed ----
+  // (SdlUse bits): the owner says it when it gives the terminal back.
+  std::atomic<uint32_t> sdl_missing;
 };
 
 constexpr uint32_t kGraphicsPending = 0, kGraphicsShown = 1, kGraphicsHidden = 2;

@@ -81,6 +81,12 @@ TEST_F(VxrInATerminal, PastedCommandOutputLinuxNamesAndTheEditorAtTheError) {
   std::string editor = dir_ + "/Ed/Editar";
   WriteRaw(editor, "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/args\"\nsleep 2\n");
   std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+  // A Linux name in lower case, as an author's editor is named; it must
+  // exist, or the environment refuses it.
+  std::filesystem::create_directory(dir_ + "/bin");
+  std::string vi = dir_ + "/bin/vi";
+  WriteRaw(vi, "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(vi, std::filesystem::perms::owner_all);
   ASSERT_EQ(Tmux("-f /dev/null new-session -d -s t -x 80 -y 25 -c " + project + " \"" + vxr +
                 "; echo ENDED \\$?; sleep 60\""),
             0);
@@ -116,11 +122,11 @@ TEST_F(VxrInATerminal, PastedCommandOutputLinuxNamesAndTheEditorAtTheError) {
   Keys("s");
   Keys("e");
   Keys("Delete");
-  Keys("-l /usr/bin/vi");
+  Keys("-l '" + vi + "'");
   Keys("Enter");
   Keys("s");
   Keys("e");
-  ASSERT_TRUE(WaitFor("/usr/bin/vi ")) << Pane();
+  ASSERT_TRUE(WaitFor(vi + " ")) << Pane();
   Keys("Delete");
   Keys("-l '" + editor + "'");
   Keys("Enter");

@@ -9,7 +9,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 mkdir -p ADV sub
 touch FOTO.PCX foto2.pcx nota.txt Alps.FNT 1.VXR r.vxr PUNTO.MAC L.DEF o.def \
-      gato.voc GATO.SFX tema.DAT ADV/1.SBM ADV/intro.sbm ADV/TITULO.FNT ADV/x.txt
+      gato.voc GATO.SFX tema.DAT SOLUCION.REC otra.rec ADV/1.SBM ADV/intro.sbm ADV/TITULO.FNT ADV/x.txt
 # shellcheck source=/dev/null
 source "$script"
 fail=0
@@ -32,6 +32,10 @@ cases=(
   "vxr --|--help --new --version"
   "vxr --new |ADV sub"
   "pautas --v|--version"
+  "tester |/S ADV/ QTW SOLUCION.REC WTQ otra.rec sub/"
+  "tester s|SOLUCION.REC sub/"
+  "tester SOLUCION.REC q|QTW"
+  "tester --|--help --version"
 )
 for c in "${cases[@]}"; do
   line=${c%%|*} want=${c#*|}

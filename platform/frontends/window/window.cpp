@@ -108,7 +108,10 @@ class WindowFrontend : public Frontend {
  public:
   bool Start(bool whole_run) {
     whole_run_ = whole_run;
-    if (!sdl_.Load()) return false;
+    if (!sdl_.Load()) {
+      if (SdlLibrary() == nullptr) NoteSdlMissing(kSdlForWindow);
+      return false;
+    }
     if (sdl_.SDL_Init(SDL_INIT_VIDEO) != 0) return false;
     WatchForLostDisplay(sdl_.SDL_GetCurrentVideoDriver());
     window_ = sdl_.SDL_CreateWindow("VXR", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth * 2,
