@@ -137,7 +137,8 @@ void Stream::FlushWav() {
   // The header always tells the size so far: a program stopped by a signal
   // still leaves a readable file.
   std::vector<uint8_t> head = WavHeader(wav_samples);
-  ::pwrite(wav_fd, head.data(), head.size(), 0);
+  ::lseek(wav_fd, 0, SEEK_SET);
+  WriteAll(wav_fd, head.data(), head.size());
 }
 
 void Stream::PullForDevice(int16_t* out, size_t n) {

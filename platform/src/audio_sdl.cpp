@@ -1,6 +1,7 @@
 // SDL2 audio, loaded with dlopen when a program first makes a sound, so a
-// program that never plays does not load SDL, and a machine without SDL
-// (or without a device: ALSA with no cards) simply has no audio.
+// program that never plays does not load SDL. A machine without a device
+// (ALSA with no cards) simply has no audio; one without SDL2 says so once
+// (sdl_library.h).
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <unistd.h>

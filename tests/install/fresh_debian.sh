@@ -79,6 +79,13 @@ EOF
   rm -rf "$work/base"
 fi
 
+# A bind mount that passes no mount back: a shared /dev would otherwise
+# carry the root's own /dev/shm onto the host's.
+bind() {
+  mount --bind "$1" "$2"
+  mounted+=("$2")
+  mount --make-private "$2"
+}
 # A root from the base with what the tests need of the host mounted in.
 make_root() {
   local root=$1
@@ -87,11 +94,11 @@ make_root() {
   cp /etc/resolv.conf "$root/etc/resolv.conf"
   mount -t proc proc "$root/proc" && mounted+=("$root/proc")
   mount -t sysfs sysfs "$root/sys" && mounted+=("$root/sys")
-  mount --bind /dev "$root/dev" && mounted+=("$root/dev")
-  mount --bind /dev/pts "$root/dev/pts" && mounted+=("$root/dev/pts")
+  bind /dev "$root/dev"
+  bind /dev/pts "$root/dev/pts"
   mount -t tmpfs -o mode=1777 shm "$root/dev/shm" && mounted+=("$root/dev/shm")
   # Downloads kept between runs (apt still chooses and verifies them).
-  mount --bind "$cache/apt-archives" "$root/var/cache/apt/archives" && mounted+=("$root/var/cache/apt/archives")
+  bind "$cache/apt-archives" "$root/var/cache/apt/archives"
 }
 # A login's environment, nothing of CI's.
 in_root() {
@@ -111,7 +118,7 @@ make_root "$root"
 ccache_dir=$(ccache -k cache_dir 2>/dev/null || true)
 [ -n "$ccache_dir" ] && [ -d "$ccache_dir" ] || ccache_dir="$cache/ccache"
 mkdir -p "$ccache_dir" "$root/var/cache/kit-ccache"
-mount --bind "$ccache_dir" "$root/var/cache/kit-ccache" && mounted+=("$root/var/cache/kit-ccache")
+bind "$ccache_dir" "$root/var/cache/kit-ccache"
 git clone -q "$repo" "$root/root/vxr"
 git -C "$root/root/vxr" log -1 --format='testing %h %s'
 # dpkg gives the root's compiler the dates the host's has, so ccache (which
@@ -138,7 +145,9 @@ vxr --new aventura
 cd aventura
 modo2 --changed && vxk --changed
 [ -s ADV/R.XMP ] || { echo "nothing compiled into ADV"; exit 1; }
-tester SOLUCION.REC /S > recorrido.txt || { tail -n 20 recorrido.txt; echo "tester ended $?"; exit 1; }
+code=0
+tester SOLUCION.REC /S > recorrido.txt || code=$?
+[ $code -eq 0 ] || { tail -n 20 recorrido.txt; echo "tester SOLUCION.REC /S ended $code"; exit 1; }
 echo "walkthrough played: $(wc -l < recorrido.txt) lines"
 '
 step "the installed kit as an author"
