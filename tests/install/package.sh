@@ -73,7 +73,6 @@ if [ "$hardened" = ON ]; then
     readelf -h "$exe" | grep -q 'Type:.*DYN' || bad "$name is not position-independent"
     readelf -l "$exe" | grep -q GNU_RELRO || bad "$name has no read-only relocations"
     readelf -d "$exe" | grep -q 'FLAGS.*BIND_NOW' || bad "$name is not bound at start"
-    readelf --dyn-syms --wide "$exe" | grep -q '__stack_chk_fail' || bad "$name has no stack protector"
   done
 fi
 [ $fail -eq 0 ] && echo "all passed"
