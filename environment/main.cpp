@@ -30,7 +30,25 @@ std::vector<std::string> ClosingText() {
   return lines;
 }
 
-int NewProjectCommand(const std::string& directory) {
+// A word the author can paste into a shell as it is.
+std::string ShellWord(const std::string& word) {
+  if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                              "0123456789_-./+,:@%") == std::string::npos)
+    return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// "vxr" when the shell found it on PATH; otherwise the path that starts this
+// very program, which still holds after the cd.
+std::string VxrCommand(const char* invoked_as) {
+  std::string name = invoked_as != nullptr ? invoked_as : "vxr";
+  if (name.find('/') == std::string::npos) return "vxr";
+  return ShellWord(pc::exec::InstallDirectory() + "/vxr");
+}
+
+int NewProjectCommand(const std::string& directory, const char* invoked_as) {
   vxr::NewProjectReport report = vxr::NewProject(directory, pc::exec::InstallDirectory());
   // The kit's DOS names (ADV\\V.DAT) as the Linux paths the author types.
   for (std::string name : report.copied) {
@@ -42,6 +60,9 @@ int NewProjectCommand(const std::string& directory) {
     return report.error;
   }
   pc::OutLine("Proyecto creado en " + directory + ".");
+  // The next step, so a newcomer is not left at the prompt wondering.
+  pc::OutLine("Para empezar:  cd " + ShellWord(directory));
+  pc::OutLine("               " + VxrCommand(invoked_as) + "    (F9 compila la aventura, F5 la juega)");
   return 0;
 }
 
@@ -75,7 +96,7 @@ int main(int argc, char** argv) {
       pc::OutLine("Uso: vxr --new DIRECTORIO");
       return 1;
     }
-    return NewProjectCommand(words[1]);
+    return NewProjectCommand(words[1], argc > 0 ? argv[0] : nullptr);
   }
   if (!pc::StartMachine()) {
     pc::OutLine("VXR necesita un terminal de al menos 80x25.");

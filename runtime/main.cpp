@@ -114,6 +114,30 @@ void Report(const std::string& text) {
   }
 }
 
+// The walkthrough as the author knows it: its name on disk, seen from the
+// project directory. Typed in vxr's argument line (which lowers it) and run
+// from ADV, "..\\roto.rec" is ROTO.REC.
+std::string ShownWalkName(const std::string& name, bool in_adv) {
+  std::string path;
+  if (pc::dos::Resolve(name, true, &path) == pc::dos::kOk) {
+    std::string cp;
+    pc::cp850::FromUtf8(path, &cp);
+    path = cp;
+  } else {
+    path = name;
+  }
+  std::replace(path.begin(), path.end(), '\\', '/');
+  while (path.rfind("./", 0) == 0) path.erase(0, 2);
+  if (in_adv && !path.empty() && path[0] != '/')
+    path = path.rfind("../", 0) == 0 ? path.substr(3) : "ADV/" + path;
+  return path;
+}
+
+// "1 orden", "3 órdenes".
+std::string Count(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + rt::Cp(n == 1 ? one : many);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,7 +180,7 @@ int main(int argc, char** argv) {
     std::string name = walk_name;
     if (!pc::dos::FileExists(name) && !save_dir.empty() && pc::dos::FileExists(save_dir + "\\" + name))
       name = save_dir + "\\" + name;
-    walk_error = rt::LoadWalkthrough(name, &walk);
+    walk_error = rt::LoadWalkthrough(name, &walk, ShownWalkName(name, !save_dir.empty()));
   }
   if (save_dir.empty()) {
     pc::dos::ChangeDirectory("ADV");
@@ -234,6 +258,14 @@ int main(int argc, char** argv) {
   }
   if (!game.error().empty()) Report(game.error());
   if (!game.failure().empty()) Report(game.failure());
+  // A check from a shell says it passed, not only by its exit code.
+  if (script && !walk_name.empty() && status == 0 && game.failure().empty() && game.error().empty()) {
+    size_t orders = 0, checks = 0;
+    for (const rt::Walkthrough::Line& l : walk.lines) (l.kind == 'o' ? orders : checks) += 1;
+    pc::FlushOut();
+    pc::shell::ErrorLine(rt::Cp("Recorrido cumplido: ") + Count(orders, "orden", "órdenes") + ", " +
+                         Count(checks, "comprobación", "comprobaciones"));
+  }
   if (pc::HaveMachine() && status == 0) pc::SetCursorType(0x0607);
   return status;
 }

@@ -16,9 +16,58 @@ constexpr uint8_t kCtrlY = 25, kCtrlZ = 26;
 
 uint16_t U16(int v) { return static_cast<uint16_t>(v); }
 
+// Starts a step unless the change joins the open one: a key of a burst
+// always joins; otherwise a change of the same run joins unless a pause came
+// before it at a boundary (for typing, where a word starts or ends; for
+// deleting, anywhere). Every line inserted or removed by a key is a step.
+void BeginStep(Editor& e, Editor::Run run, bool boundary) {
+  bool paused = e.key_tick - e.change_tick >= kPauseTicks;
+  bool join = e.group != 0 && (e.burst || (run == e.run && run != Editor::Run::kLines && !(paused && boundary)));
+  if (!join) e.group = ++e.groups;
+  e.run = run;
+  e.change_tick = e.key_tick;
+}
+
+bool InRange(const Change& c, int column) {
+  return column >= c.column && column < c.column + static_cast<int>(c.after.size());
+}
+
+// Two cell changes of one line in one step become one, spanning both, so a
+// typed run costs its line's changed cells once, not once per key.
+void Merge(Change& into, const Change& c, const Line& now) {
+  int first = std::min(into.column, c.column);
+  int last = std::max(into.column + static_cast<int>(into.after.size()), c.column + static_cast<int>(c.after.size())) - 1;
+  std::string before, after;
+  for (int col = first; col <= last; ++col) {
+    char b = static_cast<char>(now[col - 1]);  // unchanged by both
+    if (InRange(into, col)) b = into.before[col - into.column];
+    else if (InRange(c, col)) b = c.before[col - c.column];
+    before.push_back(b);
+    after.push_back(static_cast<char>(now[col - 1]));
+  }
+  into.column = U16(first);
+  into.before = std::move(before);
+  into.after = std::move(after);
+  into.view_after = c.view_after;
+}
+
 void Record(Editor& e, Change change) {
   e.redo.clear();
-  if (e.undo.size() >= kUndoLimit) e.undo.erase(e.undo.begin(), e.undo.begin() + kUndoLimit / 10);
+  change.group = e.group;
+  if (!e.undo.empty()) {
+    Change& last = e.undo.back();
+    if (last.group == change.group && last.kind == Change::kCells && change.kind == Change::kCells &&
+        last.line == change.line) {
+      Merge(last, change, e.lines[change.line - 1]);
+      return;
+    }
+  }
+  if (e.undo.size() >= kUndoLimit) {
+    // The oldest tenth goes, and the rest of the step it cuts into.
+    size_t cut = kUndoLimit / 10;
+    while (cut < e.undo.size() && e.undo[cut].group == e.undo[cut - 1].group) ++cut;
+    e.undo.erase(e.undo.begin(), e.undo.begin() + static_cast<std::ptrdiff_t>(cut));
+  }
   e.undo.push_back(std::move(change));
 }
 
@@ -41,17 +90,70 @@ void RecordCells(Editor& e, int line, const Line& before, const Position& view_b
   Record(e, std::move(c));
 }
 
+void RecordInsertedLine(Editor& e, int line, const Position& view_before) {
+  Change c;
+  c.kind = Change::kInsertLine;
+  c.line = U16(line);
+  c.view_before = view_before;
+  c.view_after = e.view;
+  Record(e, std::move(c));
+}
+
 void ScrollRightToCursor(Position& v) {
   if (v.column - v.scroll >= kShownColumns) v.scroll = U16(v.column - kShownColumns + 1);
 }
 
+void CursorDownTo(Position& v, int line) {
+  v.line = U16(line);
+  v.column = 1;
+  v.scroll = 1;
+  if (v.line - (kShownRows - 1) > v.top) v.top = U16(v.line - (kShownRows - 1));
+}
+
+// A character that does not fit on its line goes on a new one, so nothing
+// typed or pasted is lost: in insert mode the line is broken at the cursor
+// and the text after it moves down with the typing (at column 1 the new line
+// goes above instead); in overwrite mode a blank line opens below. Only a
+// table full at 1500 lines refuses it, with a beep.
+bool BreakForCharacter(Editor& e) {
+  if (e.LineCount() >= kMaxLines) return false;
+  Position& v = e.view;
+  Position view_before = v;
+  if (e.insert && v.column == 1) {
+    e.lines.insert(e.lines.begin() + v.line - 1, BlankLine());
+    CursorDownTo(v, v.line);
+    RecordInsertedLine(e, v.line, view_before);
+    return true;
+  }
+  Line tail = BlankLine();
+  if (e.insert) {
+    Line& line = e.CurrentLine();
+    Line before = line;
+    std::copy(line.begin() + v.column - 1, line.end(), tail.begin());
+    std::fill(line.begin() + v.column - 1, line.end(), ' ');
+    RecordCells(e, v.line, before, view_before);
+  }
+  e.lines.insert(e.lines.begin() + v.line, BlankLine());
+  Position view_split = v;
+  CursorDownTo(v, v.line + 1);
+  RecordInsertedLine(e, v.line, view_split);
+  Line blank = e.CurrentLine();
+  e.CurrentLine() = tail;
+  RecordCells(e, v.line, blank, v);
+  return true;
+}
+
 KeyResult TypeCharacter(Editor& e, uint8_t ch) {
   Position& v = e.view;
-  Line& line = e.CurrentLine();
-  if (v.column == kLineWidth) return KeyResult::kBeep;
+  uint8_t before_cursor = v.column > 1 ? e.CurrentLine()[v.column - 2] : ' ';
+  BeginStep(e, Editor::Run::kTyping, (ch == ' ') != (before_cursor == ' '));
   // Text in columns 268-269 would be pushed out of the line and lost, so a
-  // line full to column 267 or beyond takes no more.
-  if (e.insert && LastNonBlank(line) >= kLoadedWidth) return KeyResult::kBeep;
+  // line full to column 267 or beyond takes no more on this line.
+  if (v.column == kLineWidth || (e.insert && LastNonBlank(e.CurrentLine()) >= kLoadedWidth)) {
+    if (!BreakForCharacter(e)) return KeyResult::kBeep;
+    e.modified = true;
+  }
+  Line& line = e.CurrentLine();
   Line before = line;
   Position view_before = v;
   if (e.insert) std::copy_backward(line.begin() + v.column - 1, line.begin() + kLineWidth - 1, line.end());
@@ -66,6 +168,7 @@ KeyResult TypeCharacter(Editor& e, uint8_t ch) {
 KeyResult Backspace(Editor& e) {
   Position& v = e.view;
   if (v.column == 1) return KeyResult::kHandled;
+  BeginStep(e, Editor::Run::kBackspace, true);
   Line& line = e.CurrentLine();
   Line before = line;
   Position view_before = v;
@@ -81,6 +184,7 @@ KeyResult Backspace(Editor& e) {
 KeyResult Delete(Editor& e) {
   Position& v = e.view;
   if (v.column == kLineWidth) return KeyResult::kHandled;
+  BeginStep(e, Editor::Run::kDelete, true);
   Line& line = e.CurrentLine();
   Line before = line;
   std::copy(line.begin() + v.column, line.end(), line.begin() + v.column - 1);
@@ -94,6 +198,7 @@ KeyResult NewLine(Editor& e) {
   Position& v = e.view;
   // The table never grows past its 1500 lines, wherever the cursor is.
   if (v.line >= kMaxLines - 1 || e.LineCount() >= kMaxLines) return KeyResult::kBeep;
+  BeginStep(e, Editor::Run::kLines, true);
   Position view_before = v;
   e.lines.insert(e.lines.begin() + v.line, BlankLine());
   ++v.line;
@@ -101,18 +206,14 @@ KeyResult NewLine(Editor& e) {
   v.scroll = 1;
   if (v.line - (kShownRows - 1) > v.top) ++v.top;
   e.modified = true;
-  Change c;
-  c.kind = Change::kInsertLine;
-  c.line = v.line;
-  c.view_before = view_before;
-  c.view_after = v;
-  Record(e, std::move(c));
+  RecordInsertedLine(e, v.line, view_before);
   return KeyResult::kHandled;
 }
 
 KeyResult DeleteLine(Editor& e) {
   Position& v = e.view;
   e.modified = true;
+  BeginStep(e, Editor::Run::kLines, true);
   if (e.LineCount() == 1) {
     Line before = e.lines[0];
     Position view_before = v;
@@ -155,6 +256,8 @@ void WordRight(Position& v, const Line& line) {
 }
 
 KeyResult Move(Editor& e, uint8_t scan) {
+  if (scan == kDel) return Delete(e);
+  EndStep(e);
   Position& v = e.view;
   int last = e.LineCount();
   switch (scan) {
@@ -203,7 +306,6 @@ KeyResult Move(Editor& e, uint8_t scan) {
       v.scroll = 1;
       break;
     case kIns: e.insert = !e.insert; break;
-    case kDel: return Delete(e);
     default: return KeyResult::kIgnored;
   }
   return KeyResult::kHandled;
@@ -235,19 +337,32 @@ void Apply(Editor& e, const Change& c, bool forwards) {
 
 }  // namespace
 
+void EndStep(Editor& e) {
+  e.group = 0;
+  e.run = Editor::Run::kNone;
+}
+
 bool Undo(Editor& e) {
+  EndStep(e);
   if (e.undo.empty()) return false;
-  Apply(e, e.undo.back(), false);
-  e.redo.push_back(std::move(e.undo.back()));
-  e.undo.pop_back();
+  const uint32_t group = e.undo.back().group;
+  while (!e.undo.empty() && e.undo.back().group == group) {
+    Apply(e, e.undo.back(), false);
+    e.redo.push_back(std::move(e.undo.back()));
+    e.undo.pop_back();
+  }
   return true;
 }
 
 bool Redo(Editor& e) {
+  EndStep(e);
   if (e.redo.empty()) return false;
-  Apply(e, e.redo.back(), true);
-  e.undo.push_back(std::move(e.redo.back()));
-  e.redo.pop_back();
+  const uint32_t group = e.redo.back().group;
+  while (!e.redo.empty() && e.redo.back().group == group) {
+    Apply(e, e.redo.back(), true);
+    e.undo.push_back(std::move(e.redo.back()));
+    e.redo.pop_back();
+  }
   return true;
 }
 

@@ -85,11 +85,19 @@ std::vector<std::string> BannerLines() {
 RunResult KeyLoop(Editor& e) {
   for (;;) {
     DrawScreen(e);
+    // A key already waiting, or one that came within the same clock tick as
+    // the one before, is part of a burst (a paste): it joins that key's
+    // undo step. A paste larger than the keyboard buffer reaches the editor
+    // in pieces, but each piece follows the last at once.
+    const bool waiting = pc::KeyWaiting();
     uint16_t key;
     {
       pc::CloseKeyScope close_key;
       key = pc::ReadKey();
     }
+    const uint32_t now = pc::TickCount();
+    e.burst = waiting || now == e.key_tick;
+    e.key_tick = now;
     uint8_t ch = static_cast<uint8_t>(key & 0xFF);
     uint8_t scan = static_cast<uint8_t>(key >> 8);
     RunResult result;
@@ -98,6 +106,7 @@ RunResult KeyLoop(Editor& e) {
       // Closing the window asks as Esc does, and only about unsaved text.
       leave = EscLeave(e);
     } else if (ch == kCtrlB || ch == kCtrlS) {
+      EndStep(e);
       Search(e, false);
     } else if (ch != 0) {
       if (EditKey(e, key) == KeyResult::kBeep) EditorBeep();
@@ -112,10 +121,13 @@ RunResult KeyLoop(Editor& e) {
       leave = EscLeave(e);
       result.put_back = static_cast<uint16_t>(scan << 8);
     } else if (scan == kAltS || scan == kAltB) {
+      EndStep(e);
       Search(e, true);
     } else if (scan == kF1) {
+      EndStep(e);
       Help("Editor");
     } else if (scan == kCtrlF1) {
+      EndStep(e);
       Help(WordAtCursor(e));
     } else if (EditKey(e, key) == KeyResult::kBeep) {
       EditorBeep();

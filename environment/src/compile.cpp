@@ -15,6 +15,7 @@
 #include "pc/bytes.h"
 #include "pc/console.h"
 #include "pc/dos.h"
+#include "pc/machine.h"
 #include "toolkit/dialog.h"
 #include "toolkit/screen.h"
 
@@ -35,6 +36,7 @@ struct CompileError {
   int32_t line = 0;
 };
 CompileError g_error;
+constexpr int kErrorRow = 24;
 
 std::vector<std::string> Qualifying(std::string_view pattern, uint8_t mask) {
   std::vector<std::string> names;
@@ -46,12 +48,20 @@ std::vector<std::string> Qualifying(std::string_view pattern, uint8_t mask) {
   return names;
 }
 
+// Row 24 holds what fits of the message: written through the console, a
+// longer one would wrap onto the footer of row 25 (the whole text is in the
+// editor's file and in vxk's FILE:LINE: line from a shell). The cells are
+// put straight into the row so that even the 80th leaves the cursor there.
 void ShowErrorLine() {
   con::Window(1, 1, 80, 25);
-  con::TextAttr(0x4E);
-  con::GotoXY(1, 24);
-  con::Write("Error en l\xA1nea " + std::to_string(g_error.line) + " : " + g_error.message);
-  con::ClrEol();
+  std::string text = "Error en l\xA1nea " + std::to_string(g_error.line) + " : " + g_error.message;
+  text.resize(pc::kTextColumns, ' ');
+  uint8_t* row = pc::TextMemory() + (kErrorRow - 1) * pc::kTextColumns * 2;
+  for (int c = 0; c < pc::kTextColumns; ++c) {
+    row[c * 2] = static_cast<uint8_t>(text[c]);
+    row[c * 2 + 1] = 0x4E;
+  }
+  con::GotoXY(pc::kTextColumns, kErrorRow);
   con::TextAttr(0x1F);
 }
 

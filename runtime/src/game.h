@@ -90,7 +90,8 @@ struct Walkthrough {
   std::string file;
 };
 // Reads a walkthrough file; "" or the message.
-std::string LoadWalkthrough(const std::string& dos_name, Walkthrough* out);
+// `shown` names the file in reports (the name as on disk, from the project).
+std::string LoadWalkthrough(const std::string& dos_name, Walkthrough* out, const std::string& shown = "");
 std::string ParseWalkthrough(const std::vector<uint8_t>& bytes, const std::string& name, Walkthrough* out);
 
 class Game {

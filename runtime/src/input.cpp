@@ -50,13 +50,14 @@ std::string Normalize(std::string_view text, bool fold = true) {
 
 }  // namespace
 
-std::string LoadWalkthrough(const std::string& name, Walkthrough* out) {
+std::string LoadWalkthrough(const std::string& name, Walkthrough* out, const std::string& shown) {
+  const std::string& label = shown.empty() ? name : shown;
   std::vector<uint8_t> bytes;
   int err = pc::dos::ReadFile(name, &bytes);
   if (err == pc::dos::kFileNotFound || err == pc::dos::kPathNotFound)
-    return "No se encuentra el recorrido " + name;
-  if (err != pc::dos::kOk) return "No se puede leer el recorrido " + name;
-  return ParseWalkthrough(bytes, name, out);
+    return "No se encuentra el recorrido " + label;
+  if (err != pc::dos::kOk) return "No se puede leer el recorrido " + label;
+  return ParseWalkthrough(bytes, label, out);
 }
 
 std::string ParseWalkthrough(const std::vector<uint8_t>& bytes, const std::string& name, Walkthrough* out) {
@@ -143,8 +144,10 @@ void Game::CheckExpectations() {
       std::string shown = Normalize(since, false);
       if (shown.size() > 400) shown = shown.substr(0, 400) + "...";
       std::string after = last_order_.empty() ? "al empezar la partida" : rt::Cp("tras la orden «") + last_order_ + rt::Cp("»");
+      // The two texts start in one column, whichever the check was.
       failure_ = walk_->file + rt::Cp(", línea ") + std::to_string(l.number) + ": " + after + "\r\n  " +
-                 (l.kind == '?' ? rt::Cp("se esperaba: «") : rt::Cp("no se esperaba: «")) + l.text + rt::Cp("»\r\n  se obtuvo:   «") + shown + rt::Cp("»");
+                 (l.kind == '?' ? rt::Cp("se esperaba:    «") : rt::Cp("no se esperaba: «")) + l.text +
+                 rt::Cp("»\r\n  se obtuvo:      «") + shown + rt::Cp("»");
       stop_ = Stop::kError;
       return;
     }

@@ -119,19 +119,26 @@ struct EditCase {
 TEST(EditorKeys, TypingAndDeleting) {
   std::string to267(267, 'y');
   std::string to266(266, 'y');
+  std::vector<std::string> sixteen_then_full = Numbered(16);
+  sixteen_then_full.push_back(to267);
   const EditCase cases[] = {
       {"insert pushes the rest right", {"abc"}, {1, 1, 1, 1}, true, {"X"}, KeyResult::kHandled, {"Xabc"}, {2, 1, 1, 1}, true},
       {"overwrite replaces", {"abc"}, {2, 1, 1, 1}, false, {"X"}, KeyResult::kHandled, {"aXc"}, {3, 1, 1, 1}, true},
       {"typing scrolls at the window's edge", {""}, {74, 1, 1, 1}, true, {"a", "b"}, KeyResult::kHandled,
        {std::string(73, ' ') + "ab"}, {76, 1, 1, 2}, true},
-      {"overwrite at 268 then 269 beeps", {""}, {268, 1, 1, 200}, false, {"a", "b"}, KeyResult::kBeep,
-       {std::string(267, ' ') + "a"}, {269, 1, 1, 200}, true},
-      {"insert into a line full to 267 beeps", {to267}, {5, 1, 1, 1}, true, {"z"}, KeyResult::kBeep,
-       {to267}, {5, 1, 1, 1}, false},
+      // What a line cannot take goes on a new line; nothing typed is lost.
+      {"overwrite at 268, then 269 goes on a new line", {"", "next"}, {268, 1, 1, 200}, false, {"a", "b"},
+       KeyResult::kHandled, {std::string(267, ' ') + "a", "b", "next"}, {2, 2, 1, 1}, true},
+      {"insert into a line full to 267 breaks it at the cursor", {to267}, {5, 1, 1, 1}, true, {"z"},
+       KeyResult::kHandled, {"yyyy", "z" + std::string(263, 'y')}, {2, 2, 1, 1}, true},
+      {"the break at the window's foot moves the top", sixteen_then_full,
+       {200, 17, 1, 130}, true, {"z", "w"}, KeyResult::kHandled, {}, {3, 18, 2, 1}, true},
+      {"at column 1 of a full line the new line goes above", {"a", to267}, {1, 2, 1, 1}, true, {"z", "w"},
+       KeyResult::kHandled, {"a", "zw", to267}, {3, 2, 1, 1}, true},
       {"insert fills column 267", {to266}, {1, 1, 1, 1}, true, {"z"}, KeyResult::kHandled,
        {"z" + to266}, {2, 1, 1, 1}, true},
       {"insert never pushes text out of column 269", {std::string(267, ' ') + "q"}, {1, 1, 1, 1}, true, {"z"},
-       KeyResult::kBeep, {std::string(267, ' ') + "q"}, {1, 1, 1, 1}, false},
+       KeyResult::kHandled, {"z", std::string(267, ' ') + "q"}, {2, 1, 1, 1}, true},
       {"Backspace at column 1 does nothing", {"abc"}, {1, 1, 1, 1}, true, {"Backspace"}, KeyResult::kHandled,
        {"abc"}, {1, 1, 1, 1}, false},
       {"Backspace joins nothing, pulls the rest", {"abc", "d"}, {3, 1, 1, 1}, true, {"Backspace"},
@@ -178,6 +185,12 @@ TEST(EditorKeys, TheTableHoldsAtMost1500Lines) {
   full.view = {1, 10, 1, 1};
   EXPECT_EQ(Press(full, {"Enter"}), KeyResult::kBeep);
   EXPECT_EQ(full.LineCount(), 1500);
+
+  // Only a full table refuses a character its line cannot take.
+  Editor full_lines = Make(Numbered(1500), {268, 1500, 1484, 200}, false);
+  EXPECT_EQ(Press(full_lines, {"a", "b"}), KeyResult::kBeep);
+  EXPECT_EQ(full_lines.LineCount(), 1500);
+  EXPECT_EQ(full_lines.view.column, 269);
 
   Editor short_one = Make(Numbered(1499), {1, 1499, 1483, 1});
   EXPECT_EQ(Press(short_one, {"Enter"}), KeyResult::kBeep);  // cursor on line 1499
@@ -227,6 +240,92 @@ TEST(EditorKeys, UndoAndRedoRetraceEveryChange) {
   Press(big, {"z"});
   ASSERT_EQ(big.undo.size(), 1u);
   EXPECT_LT(big.undo[0].before.size() + big.undo[0].after.size(), 16u);
+}
+
+// Undo steps as authors know them from other editors. Keys come `gap` ticks
+// apart on the machine's clock; a burst is a paste.
+struct Typed {
+  std::string keys;   // characters; "\r" Enter, "\b" Backspace, "\x7f" Del, "<" Left
+  uint32_t gap = 2;   // ticks before the first key; the others follow 2 apart (a burst: 0)
+  bool burst = false;
+};
+
+void Feed(Editor& e, const Typed& t) {
+  bool first = true;
+  for (char c : t.keys) {
+    e.key_tick += first ? t.gap : t.burst ? 0 : 2;
+    first = false;
+    e.burst = t.burst;
+    const char* name = c == '\r' ? "Enter" : c == '\b' ? "Backspace" : c == '\x7f' ? "Del" : c == '<' ? "Left" : nullptr;
+    uint16_t key = name ? pc::rig::KeyByName(name) : pc::rig::KeyByName(std::string(1, c));
+    ASSERT_NE(key, 0) << c;
+    edvxr::EditKey(e, key);
+  }
+}
+
+TEST(EditorUndo, StepsAsAuthorsExpect) {
+  const std::string x300(300, 'x');
+  struct Case {
+    const char* what;
+    std::vector<std::string> text;
+    Position from;
+    std::vector<Typed> typed;
+    // The text after each Ctrl+Z, back to where it started.
+    std::vector<std::vector<std::string>> undone;
+  };
+  const Case cases[] = {
+      {"a typed line is one step and its Enter another", {""}, {1, 1, 1, 1}, {{"LET 1 2 ; pone la bandera"}, {"\r"}},
+       {{"LET 1 2 ; pone la bandera"}, {""}}},
+      {"Enter then a typed line", {"END"}, {4, 1, 1, 1}, {{"\rWRITE 'hola'"}}, {{"END", ""}, {"END"}}},
+      {"a pause ends a run where the next word starts", {""}, {1, 1, 1, 1}, {{"LET 1"}, {" 2", 30}},
+       {{"LET 1"}, {""}}},
+      {"a pause inside a word does not cut it", {""}, {1, 1, 1, 1}, {{"WRI"}, {"TE", 30}}, {{""}}},
+      {"a deleted run is one step", {"hola mundo"}, {11, 1, 1, 1}, {{"\b\b\b\b\b"}}, {{"hola mundo"}}},
+      {"Del runs too", {"hola mundo"}, {1, 1, 1, 1}, {{"\x7f\x7f\x7f\x7f\x7f"}}, {{"hola mundo"}}},
+      {"a pause splits a deleted run", {"hola mundo"}, {11, 1, 1, 1}, {{"\b\b"}, {"\b\b", 30}},
+       {{"hola mun"}, {"hola mundo"}}},
+      {"typing then deleting are two steps", {""}, {1, 1, 1, 1}, {{"abc\b"}}, {{"abc"}, {""}}},
+      {"a cursor movement ends a step", {""}, {1, 1, 1, 1}, {{"ab<c"}}, {{"ab"}, {""}}},
+      {"a paste is one step, lines and all", {"END"}, {1, 1, 1, 1}, {{"LET 1 2\rWRITE 'x'\r", 0, true}},
+       {{"END"}}},
+      {"a pasted line too long for one line is one step", {""}, {1, 1, 1, 1}, {{x300, 0, true}}, {{""}}},
+      {"a line broken by typing is part of the run", {std::string(265, 'y')}, {266, 1, 1, 200}, {{"abcd"}},
+       {{std::string(265, 'y')}}},
+  };
+  for (const Case& c : cases) {
+    Editor e = Make(c.text, c.from);
+    for (const Typed& t : c.typed) Feed(e, t);
+    const std::vector<std::string> final_text = All(e);
+    const Position final_view = e.view;
+    std::vector<std::vector<std::string>> undone;
+    while (edvxr::Undo(e)) undone.push_back(All(e));
+    EXPECT_EQ(undone, c.undone) << c.what;
+    EXPECT_EQ(e.view, c.from) << c.what;
+    // Redo mirrors: the same steps forwards, back to the end.
+    for (size_t i = undone.size(); i-- > 1;) {
+      ASSERT_TRUE(edvxr::Redo(e)) << c.what;
+      EXPECT_EQ(All(e), undone[i - 1]) << c.what;
+    }
+    ASSERT_TRUE(edvxr::Redo(e)) << c.what;
+    EXPECT_EQ(All(e), final_text) << c.what;
+    EXPECT_EQ(e.view, final_view) << c.what;
+    EXPECT_FALSE(edvxr::Redo(e)) << c.what;
+  }
+}
+
+// A step keeps the cells it changed once, however many keys made it.
+TEST(EditorUndo, MemoryFollowsTheChange) {
+  Editor e = Make(Numbered(1500), {3, 700, 690, 1});
+  Feed(e, {std::string(30, 'z')});  // after "L700"... at column 3: "L7zzz...00"
+  ASSERT_EQ(e.undo.size(), 1u);
+  // The 30 typed cells and the 2 it pushed right, before and after.
+  EXPECT_EQ(e.undo[0].before.size() + e.undo[0].after.size(), 2u * 32);
+  Editor paste = Make({""});
+  Feed(paste, {std::string(600, 'x'), 0, true});  // three lines' worth
+  EXPECT_EQ(paste.LineCount(), 3);
+  size_t bytes = 0;
+  for (const edvxr::Change& c : paste.undo) bytes += c.before.size() + c.after.size();
+  EXPECT_LE(bytes, 2u * 600 + 2 * 267);
 }
 
 TEST(EditorKeys, WordAtTheCursorForHelp) {

@@ -57,6 +57,58 @@ TEST_F(EditorProgram, WrongTokenPrintsTheBanner) {
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/EDVXR.OVR"));
 }
 
+// Undo steps and pastes as the author makes them: keys typed a few ticks
+// apart (or pasted at once), then Ctrl+Z, then F2; the file tells.
+TEST_F(EditorProgram, UndoStepsAndLongPastes) {
+  const std::string x300(300, 'x');
+  struct Input {
+    std::string text;    // typed as characters; empty: the key `key`
+    const char* key;
+    bool pasted;         // all at once; otherwise each key 2 ticks after the last
+  };
+  struct Case {
+    const char* what;
+    std::vector<Input> inputs;
+    std::string saved;
+  };
+  const Case cases[] = {
+      {"a typed line and its Enter undo in two",
+       {{"LET 1 2 ; pone la bandera", "", false}, {"", "Enter", false}, {"", "Ctrl-Z", false}, {"", "Ctrl-Z", false}},
+       "END\r\n"},
+      {"redo brings the line back",
+       {{"LET 1 2", "", false}, {"", "Ctrl-Z", false}, {"", "Ctrl-Y", false}},
+       "LET 1 2END\r\n"},
+      // "END" went right until the line was full at 267; then the line broke
+      // at the cursor and the rest of the paste went on with "END" behind it.
+      {"a pasted line longer than a line goes on on the next",
+       {{x300, "", true}}, x300.substr(0, 264) + "\r\n" + x300.substr(264) + "END\r\n"},
+      {"and undoes in one", {{x300 + "\r" + x300, "", true}, {"", "Ctrl-Z", false}}, "END\r\n"},
+  };
+  for (const Case& c : cases) {
+    WriteRaw(dir_ + "/5.VXR", "END\n");
+    std::filesystem::remove(dir_ + "/EDVXR.OVR");
+    ASSERT_TRUE(Start({"5.VXR", "QTW"}));
+    for (const Input& in : c.inputs) {
+      if (in.pasted) {
+        rig().Text(in.text);
+        ASSERT_TRUE(rig().WaitIdle());
+        continue;
+      }
+      std::vector<std::string> keys;
+      for (char ch : in.text) keys.push_back(std::string(1, ch));
+      if (in.text.empty()) keys.push_back(in.key);
+      for (const std::string& k : keys) {
+        rig().AdvanceTicks(2);
+        rig().Key(k);
+        ASSERT_TRUE(rig().WaitIdle());
+      }
+    }
+    rig().Key("F2");
+    EXPECT_EQ(rig().ExitCode(), 0) << c.what;
+    EXPECT_EQ(ReadRaw(dir_ + "/5.VXR"), c.saved) << c.what;
+  }
+}
+
 TEST_F(EditorProgram, PositionMemoryAcrossRuns) {
   WriteRaw(dir_ + "/5.VXR", Lines(60));
   WriteRaw(dir_ + "/C.DAT", "K 1\n");

@@ -17,7 +17,7 @@ struct Plan {
 };
 Plan g_plan;
 std::vector<std::string> g_lists;
-std::string g_row24_at_editor;
+std::string g_row24_at_editor, g_row25_at_editor;
 std::vector<std::string> g_screens;  // at each start
 
 void WriteError(const std::vector<uint8_t>& bytes) {
@@ -50,6 +50,7 @@ vxr::ProgramRun FakeCompilers(std::string_view program, std::string_view cmd, st
     WriteError(w.bytes());
   } else if (program == "EDVXR.EXE" && g_row24_at_editor.empty()) {
     g_row24_at_editor = rig::Row(24);
+    g_row25_at_editor = rig::Row(25);
   }
   return {true, 0, 0};
 }
@@ -135,6 +136,35 @@ TEST_F(CompileTest, ErrorInTheSecondOfThreeProcessesOpensTheEditorThere) {
   ASSERT_EQ(p.size(), 4u);
   EXPECT_EQ(p[2], "EDVXR.EXE 4.VXR QTW 27");
   EXPECT_EQ(p[3], "EDVXR.EXE 4.VXR QTW");  // Alt-U: the failing file was the last edited
+}
+
+// A message too long for row 24 is cut at the row's end; the footer on row
+// 25 stays as it was.
+TEST_F(CompileTest, TheErrorLineNeverCoversTheFooter) {
+  const std::string long_message(80, 'X');
+  struct Case {
+    std::string message;
+    int32_t line;
+    std::string row24;
+  };
+  for (const Case& c : {Case{"FALTA ALGO", 27, "Error en l\xA1nea 27 : FALTA ALGO" + std::string(50, ' ')},
+                        Case{long_message, 27, "Error en l\xA1nea 27 : " + long_message.substr(0, 60)},
+                        Case{long_message, 1234567, "Error en l\xA1nea 1234567 : " + long_message.substr(0, 55)}}) {
+    TearDown();
+    SetUp();
+    WriteRaw(dir_ + "/4.VXR", "");
+    g_plan.vxk_fails_on = "4.VXR";
+    g_plan.message = c.message;
+    g_plan.line = c.line;
+    std::string footer;
+    RunWith({Keys({"Enter"}), [&] {
+               footer = rig::Row(25);
+               rig::PushKey("F9");
+             },
+             Keys({"Alt-X"})});
+    EXPECT_EQ(g_row24_at_editor, c.row24) << c.line;
+    EXPECT_EQ(g_row25_at_editor, footer) << c.line;
+  }
 }
 
 TEST_F(CompileTest, ExternalEditorStartsAtTheErrorLineUnlessTurnedOff) {

@@ -239,7 +239,9 @@ TEST_F(TesterOnRig, WalkthroughFromTheEnvironment) {
   rig.Key("Enter");  // past the diagnostics list
   ASSERT_TRUE(rig.WaitIdle());
   std::string screen = rig.ScreenText();
-  EXPECT_NE(screen.find(Cp("se esperaba: «Coges una moneda»")), std::string::npos) << rig.Dump();
+  EXPECT_NE(screen.find(Cp("se esperaba:    «Coges una moneda»")), std::string::npos) << rig.Dump();
+  // Named as the author knows it: from the project, as on disk (vxr lowered the typed name).
+  EXPECT_NE(screen.find(Cp("MAL.REC, línea 2:")), std::string::npos) << rig.Dump();
   EXPECT_NE(screen.find("Coges una llave de hierro."), std::string::npos) << rig.Dump();
   rig.Key("Enter");  // the environment's wait after a failed run
   ASSERT_TRUE(rig.WaitIdle());

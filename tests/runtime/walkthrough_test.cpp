@@ -117,9 +117,30 @@ TEST_F(WalkthroughTest, AMissedExpectationStopsWithTheReport) {
   EXPECT_EQ(Play("coger llave\n? Coges una lámpara\nnorte\n"), 1);
   std::string f = pc_utf8(game_->failure());
   EXPECT_NE(f.find("W.REC, línea 2: tras la orden «coger llave»"), std::string::npos) << f;
-  EXPECT_NE(f.find("se esperaba: «Coges una lámpara»"), std::string::npos) << f;
-  EXPECT_NE(f.find("se obtuvo:   «Coges una llave de hierro.»"), std::string::npos) << f;
+  EXPECT_NE(f.find("se esperaba:    «Coges una lámpara»"), std::string::npos) << f;
+  EXPECT_NE(f.find("se obtuvo:      «Coges una llave de hierro.»"), std::string::npos) << f;
   EXPECT_EQ(walk_.lines[walk_.next + 1].text, "norte");  // nothing after the failure was played
+}
+
+// Expected and obtained texts start in one column for both kinds of check.
+TEST_F(WalkthroughTest, TheReportsColumnsLineUp) {
+  struct Case {
+    const char* lines;
+    const char* report;
+  };
+  for (Case c : {Case{"coger llave\n? Coges una moneda\n",
+                      "W.REC, línea 2: tras la orden «coger llave»\r\n"
+                      "  se esperaba:    «Coges una moneda»\r\n"
+                      "  se obtuvo:      «Coges una llave de hierro.»"},
+                 Case{"coger llave\n! llave\n",
+                      "W.REC, línea 2: tras la orden «coger llave»\r\n"
+                      "  no se esperaba: «llave»\r\n"
+                      "  se obtuvo:      «Coges una llave de hierro.»"}}) {
+    RuntimeTest::TearDown();
+    RuntimeTest::SetUp();
+    EXPECT_EQ(Play(c.lines), 1);
+    EXPECT_EQ(pc_utf8(game_->failure()), c.report);
+  }
 }
 
 TEST_F(WalkthroughTest, ExpectationKinds) {
@@ -219,7 +240,11 @@ TEST_F(WalkthroughTest, FromAShell) {
     const char* output;
   };
   for (Case c : {Case{"/s SOLUCION.REC", 0, "¡Has salido de la casa con la moneda de oro!"},
-                 Case{"/S MAL.REC", 1, "se esperaba: «Coges una moneda»"},
+                 Case{"/S MAL.REC", 1, "se esperaba:    «Coges una moneda»"},
+                 // The verdict of a check that passed, after the transcript.
+                 Case{"solucion.rec", 0, "\nRecorrido cumplido: 23 órdenes, 31 comprobaciones\n"},
+                 // Named as on disk, whatever case it was typed in.
+                 Case{"/s mal.rec", 1, "MAL.REC, línea 2: tras la orden «coger llave»"},
                  Case{"/s NADA.REC", 1, "No se encuentra el recorrido NADA.REC"},
                  // Without a walkthrough: plain-text play, ended by the empty input.
                  Case{"/s", 0, "Pulsa una tecla."}}) {

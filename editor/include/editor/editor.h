@@ -37,8 +37,11 @@ extern const std::array<uint8_t, 8> kStateColours;
 int NextState(Colouring mode, int state, uint8_t c);
 
 // One undoable change: cells of one line, or a whole line inserted or removed.
+// Changes of one step (a typed run, a deleted run, a paste...) share a group;
+// Ctrl+Z and Ctrl+Y take a whole group.
 struct Change {
   enum Kind : uint8_t { kCells, kInsertLine, kDeleteLine } kind = kCells;
+  uint32_t group = 0;
   uint16_t line = 1;
   uint16_t column = 1;  // first changed column (kCells)
   std::string before;   // kCells: the old cells; kDeleteLine: the removed line
@@ -73,6 +76,15 @@ struct Editor {
   bool utf8 = false;
   bool byte_order_mark = false;
   std::vector<Change> undo, redo;
+  // Undo grouping. The key loop says when the key came (the machine's clock)
+  // and whether it was already waiting behind the previous one (a paste, a
+  // typed-ahead burst): such a key joins the open step whatever it does.
+  uint32_t key_tick = 0;
+  bool burst = false;
+  enum class Run : uint8_t { kNone, kTyping, kBackspace, kDelete, kLines } run = Run::kNone;
+  uint32_t group = 0;        // the open step, 0 when the next change starts one
+  uint32_t groups = 0;       // the last group number given
+  uint32_t change_tick = 0;  // when the open step last changed
 
   int LineCount() const { return static_cast<int>(lines.size()); }
   Line& CurrentLine() { return lines[view.line - 1]; }
@@ -97,9 +109,15 @@ enum class KeyResult { kHandled, kIgnored, kBeep };
 // Movement and editing keys (no searches, help or exits). `key` as the BIOS
 // gives it: scan << 8 | character.
 KeyResult EditKey(Editor& editor, uint16_t key);
+// Each takes back (or does again) one step: all the changes of a group.
 bool Undo(Editor& editor);
 bool Redo(Editor& editor);
-constexpr size_t kUndoLimit = 10000;  // steps; the oldest tenth goes when full
+constexpr size_t kUndoLimit = 10000;  // changes; the oldest tenth goes when full
+// A pause this long (about a second) ends a typed run at the next word
+// boundary, and a deleted run at once.
+constexpr uint32_t kPauseTicks = 18;
+// Closes the open step: a movement, a search or help between two edits.
+void EndStep(Editor& editor);
 // The topic Ctrl+F1 asks help for.
 std::string WordAtCursor(const Editor& editor);
 
