@@ -72,7 +72,7 @@ void RestoreCursor() { pc::SetCursorType(pc::VideoMode() == 7 ? kMonoCursor : kC
 // The row a present SVGA.CFG selects; no file or an unreadable one is row 0.
 int StartRow() {
   std::vector<uint8_t> bytes;
-  if (pc::dos::ReadFile(kCfgName, &bytes) != pc::dos::kOk) return 0;
+  if (pc::dos::ReadFile(CfgPath(), &bytes) != pc::dos::kOk) return 0;
   Choice choice;
   if (!ReadCfg(bytes, &choice)) return 0;
   return RowOfChoice(choice.mode, choice.function, choice.row);
@@ -82,16 +82,32 @@ int StartRow() {
 // what was asked for.
 bool Store(int row) {
   if (row == 0) {
-    int error = pc::dos::Delete(kCfgName);
+    int error = pc::dos::Delete(CfgPath());
     return error == pc::dos::kOk || error == pc::dos::kFileNotFound;
   }
   const Adapter& a = Adapters()[row];
-  return pc::dos::ReplaceFile(kCfgName, CfgBytes(a.mode, a.function, row)) == pc::dos::kOk;
+  return pc::dos::ReplaceFile(CfgPath(), CfgBytes(a.mode, a.function, row)) == pc::dos::kOk;
 }
 
 }  // namespace
 
-int RunVidsel() {
+std::string CfgPath() {
+  uint8_t attributes = 0;
+  if (pc::dos::GetAttributes(kProjectAdv, &attributes) == pc::dos::kOk && (attributes & pc::dos::kDirectory))
+    return std::string(kProjectAdv) + "\\" + std::string(kCfgName);
+  return std::string(kCfgName);
+}
+
+std::string StoredMessage(int row) {
+  std::string shown = CfgPath();
+  for (char& c : shown)
+    if (c == '\\') c = '/';
+  if (row == 0) return "Configuraci\xA2n por defecto (VESA 640x400): sin " + shown + ".";
+  const Adapter& a = Adapters()[row];
+  return "Configuraci\xA2n grabada en " + shown + ": " + std::string(a.name) + " [" + std::string(a.identifier) + "].";
+}
+
+int RunVidsel(std::string* told) {
   int row = StartRow();
   int last = static_cast<int>(Adapters().size()) - 1;
   DrawScreen(row);
@@ -100,7 +116,10 @@ int RunVidsel() {
     uint8_t ch = key & 0xFF, scan = key >> 8;
     if (ch == kEsc) break;
     if (ch == kEnter) {
-      if (Store(row)) break;
+      if (Store(row)) {
+        if (told != nullptr) *told = StoredMessage(row);
+        break;
+      }
       // The screen stays as it is, and the author reads why before it goes.
       RestoreCursor();
       pc::console::Window(1, 1, pc::kTextColumns, pc::kTextRows);

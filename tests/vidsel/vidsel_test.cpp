@@ -90,6 +90,40 @@ TEST_F(Vidsel, StartsOnTheStoredRowAndEscKeepsTheFile) {
   EXPECT_EQ(Cfg(), std::string(stored.begin(), stored.end()));
 }
 
+// Started in the project directory (as pautas is), vidsel reads and writes
+// the ADV/SVGA.CFG the game reads, and says so; in ADV, SVGA.CFG there.
+TEST_F(Vidsel, InAProjectDirectoryTheGamesFileIsUsed) {
+  std::vector<uint8_t> stored = CfgBytes(0x66, 0x6F05, 39);
+  struct Case {
+    const char* adv;      // the project's ADV as on disk, or none
+    const char* started;  // where vidsel runs, under the test directory
+    const char* file;     // the file it reads and writes, under the test directory
+    const char* told;
+  };
+  for (Case c : {Case{"ADV", "", "ADV/SVGA.CFG", "Configuración grabada en ADV/SVGA.CFG: Tseng ET-4000 [TSENG ET4000].\r\n"},
+                 Case{"adv", "", "adv/SVGA.CFG", "Configuración grabada en ADV/SVGA.CFG: Tseng ET-4000 [TSENG ET4000].\r\n"},
+                 Case{"ADV", "ADV", "ADV/SVGA.CFG", "Configuración grabada en SVGA.CFG: Tseng ET-4000 [TSENG ET4000].\r\n"},
+                 Case{nullptr, "", "SVGA.CFG", "Configuración grabada en SVGA.CFG: Tseng ET-4000 [TSENG ET4000].\r\n"}}) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    if (c.adv != nullptr) std::filesystem::create_directories(dir_ + "/" + c.adv);
+    WriteRaw(dir_ + "/" + c.file, std::string(stored.begin(), stored.end()));
+    pc::rig::Rig rig;
+    ASSERT_TRUE(rig.Launch("vidsel", {}, dir_ + "/" + c.started));
+    ASSERT_TRUE(rig.WaitIdle());
+    EXPECT_NE(rig.Row(10).find("Video 7 VRAM [VIDEO7]"), std::string::npos);  // the stored row
+    rig.Key("Up");
+    rig.Key("Enter");
+    EXPECT_EQ(rig.ExitCode(), 0);
+    std::string b = ReadRaw(dir_ + "/" + c.file);
+    ASSERT_EQ(b.size(), 289u);
+    EXPECT_EQ((uint8_t(b[270]) | uint8_t(b[271]) << 8) ^ kSvgaScramble, 0x2F);
+    EXPECT_EQ(std::filesystem::exists(dir_ + "/SVGA.CFG"), std::string(c.file) == "SVGA.CFG");
+    EXPECT_EQ(rig.Output(), c.told);
+  }
+}
+
 TEST_F(Vidsel, UnknownStoredValueStartsOnRowZero) {
   std::vector<uint8_t> stored = CfgBytes(0x7777, 0x1111, -1);
   WriteRaw(dir_ + "/SVGA.CFG", std::string(stored.begin(), stored.end()));
