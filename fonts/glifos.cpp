@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "game_font.h"
 #include "glifos_data.h"
@@ -11,6 +13,7 @@
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "pc/mouse.h"
 #include "pc/out.h"
 
 namespace fonts {
@@ -68,14 +71,32 @@ void Click() {
 }
 
 // Errors leave the text mode of the start with the message on its top line.
+std::vector<std::string> WrapWords(std::string_view text, size_t width) {
+  std::vector<std::string> lines(1);
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = std::min(text.find(' ', at), text.size());
+    std::string_view word = text.substr(at, end - at);
+    at = end + 1;
+    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
+    if (!lines.back().empty()) lines.back() += ' ';
+    lines.back() += word;
+  }
+  return lines;
+}
+
 int Fail(int start_mode, int code, std::string_view message) {
   pc::SetMouseHandler(0, nullptr);
   pc::SetVideoMode(start_mode);
   pc::console::Window(1, 1, pc::kTextColumns, pc::kTextRows);
   pc::console::TextAttr(0x07);
-  pc::console::GotoXY(1, 1);
-  pc::console::ClrEol();
-  pc::console::Write(message);
+  // Words stay whole: a message longer than a row goes on the next ones.
+  int row = 1;
+  for (const std::string& line : WrapWords(message, pc::kTextColumns - 1)) {
+    pc::console::GotoXY(1, row++);
+    pc::console::ClrEol();
+    pc::console::Write(line);
+  }
   pc::ReadKey();
   return code;
 }
@@ -184,8 +205,13 @@ bool Confirm(Editor& e) {
   return yes;
 }
 
-void WaitRelease(Editor& e) {
-  for (int buttons = 1; buttons != 0;) ReadMouse(e, &buttons);
+// Until the press that was handled is let go. A new quick click meanwhile
+// (during the click's sound, say) is not swallowed here: the event loop
+// reads it next.
+// The pointer follows through the movement handler meanwhile.
+void WaitRelease(Editor&) {
+  while (pc::MouseButtonsHeld() != 0) {
+  }
 }
 
 void MessageBox(Editor& e, std::string_view text) {

@@ -18,7 +18,8 @@ inline constexpr char kNoDataMessage[] =
     "No se puede leer GLIFOS.DAT (letras y botones de GLIFOS); reinstale el kit.";
 inline constexpr char kNoGraphicsMessage[] =
     "Aqu\xA1 no se ven gr\xA0" "ficos. Use GLIFOS en un escritorio (X11 o Wayland) o en un terminal "
-    "con gr\xA0" "ficos kitty o sixel (VXKIT_GRAPHICS=kitty o sixel para forzarlos).";
+    "con gr\xA0" "ficos kitty o sixel (VXKIT_GRAPHICS=kitty o sixel para forzarlos). "
+    "Pulse una tecla para terminar.";
 inline constexpr char kTitleLine[] = "GLIFOS 5.0  Editor de fonts de VXR";
 inline constexpr char kClosingLine[] = "GLIFOS 5.0  Fin de la edici\xA2n de fonts.";
 inline constexpr char kSavedMessage[] = " Fichero ha sido grabado";

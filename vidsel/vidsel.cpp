@@ -107,8 +107,9 @@ std::string StoredMessage(int row) {
   return "Configuraci\xA2n grabada en " + shown + ": " + std::string(a.name) + " [" + std::string(a.identifier) + "].";
 }
 
-int RunVidsel(std::string* told) {
+int RunVidsel() {
   int row = StartRow();
+  bool told = false;
   int last = static_cast<int>(Adapters().size()) - 1;
   DrawScreen(row);
   for (;;) {
@@ -117,7 +118,7 @@ int RunVidsel(std::string* told) {
     if (ch == kEsc) break;
     if (ch == kEnter) {
       if (Store(row)) {
-        if (told != nullptr) *told = StoredMessage(row);
+        told = CfgPath() != kCfgName;
         break;
       }
       // The screen stays as it is, and the author reads why before it goes.
@@ -139,6 +140,7 @@ int RunVidsel(std::string* told) {
   pc::console::Window(1, 1, pc::kTextColumns, pc::kTextRows);
   pc::console::TextAttr(kListAttr);
   pc::console::ClrScr();
+  if (told) pc::OutLine(StoredMessage(row));
   return kExitSaved;
 }
 

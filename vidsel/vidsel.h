@@ -16,9 +16,10 @@ constexpr int kExitNotSaved = 1;
 // anywhere else, SVGA.CFG of the current directory.
 constexpr std::string_view kProjectAdv = "ADV";
 std::string CfgPath();
-// What Enter stored on `row`, named as the author finds it from here.
+// What Enter stored on `row`, named as the author finds it from here. In a
+// project directory it is left on the cleared screen (and so on the
+// terminal after the run), since the file is not where vidsel started.
 std::string StoredMessage(int row);
-// `told`, when given, gets StoredMessage of a stored choice (empty after Esc).
-int RunVidsel(std::string* told = nullptr);
+int RunVidsel();
 
 }  // namespace svga

@@ -1,7 +1,5 @@
 // VIDSEL: takes no arguments; in a project directory it uses ADV/SVGA.CFG,
 // elsewhere (ADV, as vxr starts it) SVGA.CFG of the current directory.
-#include <string>
-
 #include "pc/machine.h"
 #include "pc/out.h"
 #include "vidsel.h"
@@ -29,16 +27,8 @@ int main(int argc, char** argv) {
     pc::OutLine("VIDSEL necesita un terminal de al menos 80x25.");
     return 1;
   }
-  // Started by vxr (in ADV) the screen goes back to vxr; from a shell the
-  // author is told where the choice went, once the terminal is back.
-  const bool from_shell = !pc::ErrorsToSink();
-  std::string told;
-  int code = svga::RunVidsel(&told);
+  int code = svga::RunVidsel();
   pc::FlushOut();
   pc::StopMachine();
-  if (from_shell && !told.empty()) {
-    pc::OutLine(told);
-    pc::FlushOut();
-  }
   return code;
 }

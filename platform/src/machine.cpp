@@ -1,5 +1,6 @@
 // The machine's state, its clock and its waiting points.
 #include "pc/machine.h"
+#include "pc/mouse.h"
 
 #include <fcntl.h>
 #include <linux/futex.h>
@@ -1004,6 +1005,23 @@ void MouseState(int* x, int* y, int* buttons) {
   if (y != nullptr) *y = g_state->mouse_y.load();
   uint32_t pressed = g_state->mouse_pressed.exchange(0);
   if (buttons != nullptr) *buttons = static_cast<int>(g_state->mouse_buttons.load() | pressed);
+}
+
+int MouseButtonsHeld() {
+  KeyLook looking;
+  bool moved = g_state->mouse_seq.load() != g_mouse_read_seq;
+  Service();
+  if (!moved && !CloseSeen() && !PopKey(false, nullptr)) {
+    if (EmptyPollWaits()) {
+      IdleWait();
+      Service();
+    }
+  } else {
+    g_empty_polls = 0;
+  }
+  PollReturns();
+  // The position and a press not yet read stay news for MouseState.
+  return static_cast<int>(g_state->mouse_buttons.load());
 }
 
 namespace {

@@ -362,6 +362,10 @@ int Game::Play() {
     have_order_ = true;
     order_media_ = 0;
     answered_entry_ = -1;
+    // The trace lists each order, ahead of the media lines it brings; its
+    // parse and answering entry are filled in once it has run.
+    const size_t order_trace = history_added_;
+    if (diagnostics_ || stepper_) AddHistory(OrderTraceLine());
     bool done = RunEntries(kResponseProcess);
     if (stop_ != Stop::kNone) continue;
     if (!done) {
@@ -376,7 +380,7 @@ int Game::Play() {
     if (turns < 65535) ++turns;
     st_.flags[kFlagTurns] = static_cast<uint8_t>(turns);
     st_.flags[kFlagTurns + 1] = static_cast<uint8_t>(turns >> 8);
-    if (diagnostics_) AddHistory(StatusRow());
+    if (diagnostics_ || stepper_) SetHistory(order_trace, OrderTraceLine());
     if (diagnostics_ && headless_) status_log_.push_back(StatusRow());
   }
   if (media_.transcript_on) FlushTranscript();

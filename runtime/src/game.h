@@ -240,6 +240,10 @@ class Game {
   void ShowFlag(uint8_t flag);
   std::string ShownFlagsText() const;
   void AddHistory(std::string line);
+  // Replaces the line that was the `added`-th given to AddHistory, if kept.
+  void SetHistory(size_t added, std::string line);
+  // An order as the trace lists it: what was typed, then the status row.
+  std::string OrderTraceLine() const;
   void MediaRan(uint16_t code, int a, int b = 0, int c = 0);
   void ShowRuntimeHelp();
   void ShowTraceHistory();
@@ -312,7 +316,8 @@ class Game {
   int answered_entry_ = -1;  // entry of the response table that ended with done
   std::vector<std::string> status_log_;
   std::vector<uint8_t> shown_flags_;  // by showflag, newest last
-  std::vector<std::string> history_;  // status rows and media lines (F2)
+  std::vector<std::string> history_;  // orders and media lines (F2)
+  size_t history_added_ = 0;          // lines ever added; the oldest go first
   std::vector<std::string> step_media_;  // media lines since the last halt
   int order_media_ = 0;  // media lines since the last order
   std::string last_media_;

@@ -1,6 +1,6 @@
 // What the diagnostics and step-by-step modes add to a played game: the
 // flags `showflag` chose, one line for each picture or sound the screen or
-// the machine cannot give, the history of those lines (F2), the runtime's
+// the machine cannot give, the history of the orders and those lines (F2), the runtime's
 // help page (F1), and the text screen lent over mode 13h while a panel or a
 // page is up.
 #include <algorithm>
@@ -123,7 +123,15 @@ void Game::ShowFlag(uint8_t flag) {
 void Game::AddHistory(std::string line) {
   if (history_.size() >= kHistoryLines) history_.erase(history_.begin());
   history_.push_back(std::move(line));
+  ++history_added_;
 }
+
+void Game::SetHistory(size_t added, std::string line) {
+  const size_t dropped = history_added_ - history_.size();
+  if (added >= dropped && added < history_added_) history_[added - dropped] = std::move(line);
+}
+
+std::string Game::OrderTraceLine() const { return Cp("«") + last_order_ + Cp("» ") + StatusRow(); }
 
 // Called after each media command has done what it could: when what it ran
 // was not seen or heard, one line says what would have been.

@@ -361,6 +361,11 @@ TEST(GlifosData, MissingOrDamagedDataEndsWithAMessage) {
   std::filesystem::remove_all(tmpl);
 }
 
+std::string PadTo80(std::string row) {
+  row.resize(80, ' ');
+  return row;
+}
+
 // In process, on machines the test can change: no mouse, or a terminal that
 // can show no pictures.
 TEST(GlifosStart, NoMouseAndNoGraphicsEndWithTheirCodes) {
@@ -384,6 +389,12 @@ TEST(GlifosStart, NoMouseAndNoGraphicsEndWithTheirCodes) {
     EXPECT_EQ(RunGlifos(c.args, data), c.code) << c.message;
     EXPECT_EQ(pc::rig::Row(1).substr(0, 30), c.message.substr(0, 30));
     EXPECT_EQ(pc::VideoMode(), 3);
+    if (c.code == kErrorNoGraphics) {
+      // Whole words on each row, and what to do next.
+      EXPECT_EQ(pc::rig::Row(1), PadTo80("Aqu\xA1 no se ven gr\xA0" "ficos. Use GLIFOS en un escritorio (X11 o Wayland) o en un"));
+      EXPECT_EQ(pc::rig::Row(2), PadTo80("terminal con gr\xA0" "ficos kitty o sixel (VXKIT_GRAPHICS=kitty o sixel para"));
+      EXPECT_EQ(pc::rig::Row(3), PadTo80("forzarlos). Pulse una tecla para terminar."));
+    }
   }
 }
 

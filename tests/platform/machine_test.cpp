@@ -7,6 +7,7 @@
 
 #include "pc/console.h"
 #include "pc/machine.h"
+#include "pc/mouse.h"
 #include "pc/out.h"
 #include "pc/rig.h"
 
@@ -252,6 +253,25 @@ TEST_F(MachineTest, AQuickClickAndAChangeAKeyPollSawReachTheNextMouseRead) {
   rig::PushKey("a");
   FlushKeyboard();
   EXPECT_FALSE(KeyWaiting());
+}
+
+// A wait for the buttons to be let go (after a handled press) sees only
+// what is down: a quick click meanwhile stays for the next read.
+TEST_F(MachineTest, WaitingForTheReleaseLeavesANewQuickClick) {
+  ASSERT_TRUE(MousePresent());
+  int x, y, b;
+  rig::MouseButtons(1);
+  MouseState(&x, &y, &b);  // the press a program acts on
+  EXPECT_EQ(b, 1);
+  EXPECT_EQ(MouseButtonsHeld(), 1);  // still down
+  rig::MouseButtons(0);
+  rig::MouseButtons(1);  // let go, then a new click comes and goes
+  rig::MouseButtons(0);
+  EXPECT_EQ(MouseButtonsHeld(), 0);
+  MouseState(&x, &y, &b);
+  EXPECT_EQ(b, 1);  // the new click is read
+  MouseState(&x, &y, &b);
+  EXPECT_EQ(b, 0);
 }
 
 TEST_F(MachineTest, ModeSetsResetScreenPaletteAndCursor) {

@@ -269,3 +269,28 @@ TEST_F(RendererTest, SvgaFramesShowAsHalfBlocksOfTheirCells) {
 }
 
 }  // namespace
+
+// A terminal too small for the screen gets the notice with its words whole,
+// wrapped to the width, and what to do next.
+TEST(TooSmallNotice, WrapsToTheWidth) {
+  struct Case {
+    int columns, rows;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {40, 10, {"Hace falta una ventana de al menos 80x25", "caracteres; esta tiene 40x10.",
+                "Agrande la ventana para seguir, y pulse", "una tecla si no vuelve sola.",
+                "Lo que se teclee mientras tanto no", "cuenta."}},
+      {60, 20, {"Hace falta una ventana de al menos 80x25 caracteres; esta", "tiene 60x20.",
+                "Agrande la ventana para seguir, y pulse una tecla si no", "vuelve sola.",
+                "Lo que se teclee mientras tanto no cuenta."}},
+      {79, 25, {"Hace falta una ventana de al menos 80x25 caracteres; esta tiene 79x25.",
+                "Agrande la ventana para seguir, y pulse una tecla si no vuelve sola.",
+                "Lo que se teclee mientras tanto no cuenta."}},
+      // Narrower than a word: the word is cut at the row's end; never more rows than there are.
+      {6, 3, {"Hace", "falta", "una"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pc::terminal::TooSmallNotice(c.columns, c.rows), c.lines) << c.columns << "x" << c.rows;
+  }
+}

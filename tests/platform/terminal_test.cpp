@@ -72,6 +72,35 @@ TEST_F(TmuxTest, TerminalIsRestoredWhenKilledAndTooSmallIsSaid) {
   EXPECT_EQ(pane.find("-icanon"), std::string::npos) << pane;  // cooked mode again
 }
 
+// The notice fits the terminal it is in, and keys typed while the screen
+// could not be seen are dropped, not played into it later.
+TEST_F(TmuxTest, TooSmallTerminalWrapsItsNoticeAndDropsKeys) {
+  std::string probe = std::string(KIT_BIN_DIR) + "/rigprobe keys";
+  ASSERT_EQ(Tmux("-f /dev/null new-session -d -s t -x 40 -y 10 \"" + probe + "; sleep 60\""), 0);
+  ASSERT_TRUE(WaitFor("tiene 40x10.")) << Pane();
+  EXPECT_EQ(Pane(),
+            "Hace falta una ventana de al menos 80x25\n"
+            "caracteres; esta tiene 40x10.\n"
+            "Agrande la ventana para seguir, y pulse\n"
+            "una tecla si no vuelve sola.\n"
+            "Lo que se teclee mientras tanto no\n"
+            "cuenta.\n\n\n\n\n");
+  Tmux("resize-window -t t -x 60 -y 20");
+  ASSERT_TRUE(WaitFor("tiene 60x20.")) << Pane();
+  EXPECT_EQ(Pane().substr(0, 70), "Hace falta una ventana de al menos 80x25 caracteres; esta\ntiene 60x20.");
+  Keys("x");
+  Keys("M-p");
+  Tmux("resize-window -t t -x 79 -y 25");
+  ASSERT_TRUE(WaitFor("tiene 79x25.")) << Pane();
+  Tmux("resize-window -t t -x 80 -y 25");
+  ASSERT_TRUE(WaitFor("LISTO")) << Pane();
+  Keys("y");
+  ASSERT_TRUE(WaitFor("1579")) << Pane();  // y, typed once the screen showed
+  std::string pane = Pane();
+  EXPECT_EQ(pane.find("2D78"), std::string::npos) << pane;  // x, typed blind
+  EXPECT_EQ(pane.find("1900"), std::string::npos) << pane;  // Alt-P, typed blind
+}
+
 TEST_F(TmuxTest, StopGivesTheShellItsTerminalAndFgBringsTheScreenBack) {
   ASSERT_EQ(Tmux("-f /dev/null new-session -d -s t -x 100 -y 30 'bash --norc --noprofile'"), 0);
   Keys("-l \"PS1='$ '; " + std::string(KIT_BIN_DIR) + "/rigprobe keys\"");

@@ -143,3 +143,38 @@ TEST_F(WindowTest, DrawsTextAndModeThirteen) {
 }
 
 }  // namespace
+
+#include "../../platform/frontends/window/window_fit.h"
+
+namespace {
+
+// Display's usable area → the window: the largest whole scale with room for
+// the window's frame, the aspect kept; smooth only below the picture's size.
+TEST(WindowFit, LargestWholeScaleThatFitsTheDisplay) {
+  using pc::window::FitWindow;
+  using pc::window::WindowFit;
+  struct Case {
+    int usable_width, usable_height;
+    WindowFit fit;
+  };
+  const Case cases[] = {
+      {1920, 1050, {1280, 800, 2}},  // a 1080p desktop less its panel
+      {1280, 800, {640, 400, 1}},    // 1280x800 leaves no room for the title bar
+      {1024, 740, {640, 400, 1}},    // a 1024x768 display: its edges stay on it
+      {2560, 1400, {1920, 1200, 3}},
+      {3840, 2100, {3200, 2000, 5}},
+      {3840, 1600, {1920, 1200, 3}},  // the height decides
+      {656, 448, {640, 400, 1}},      // just room
+      {576, 398, {560, 350, 0.875}},  // smaller than the picture: smooth, aspect kept
+      {576, 348, {480, 300, 0.75}},
+      {0, 0, {1280, 800, 2}},         // unknown display
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitWindow(640, 400, c.usable_width, c.usable_height), c.fit)
+        << c.usable_width << "x" << c.usable_height;
+  }
+  // The taller picture of a 640x480 mode follows the same rule.
+  EXPECT_EQ(FitWindow(640, 480, 1920, 1050), (WindowFit{1280, 960, 2}));
+}
+
+}  // namespace

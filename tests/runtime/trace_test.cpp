@@ -213,3 +213,29 @@ TEST_F(TraceOnRig, HelpAndTraceFromTheOrderLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The step-by-step trace lists the orders too: each with what the parser
+// made of it and the entry that answered, ahead of the media lines it gave.
+TEST_F(TraceOnRig, TheStepTraceListsEachOrderWithItsParse) {
+  AddProcess(255, "let 100 1");
+  Compile();
+  pc::rig::Rig rig;
+  ASSERT_TRUE(rig.Launch("tester", {"WTQ"}, (fs::current_path() / "ADV").string()));
+  ASSERT_TRUE(rig.WaitIdle());
+  Press(rig, "c");  // run on to the order line
+  for (const char* order : {"coger llave", "xyzzy"}) {
+    rig.Text(order);
+    Press(rig, "Enter");
+  }
+  Press(rig, "F2");
+  EXPECT_NE(Row(rig, 1).find("Traza"), std::string::npos) << rig.Dump();
+  EXPECT_EQ(Row(rig, 2).find("«coger llave» T1 "), 0u) << rig.Dump();
+  EXPECT_NE(Row(rig, 2).find("| V 20 coger N 51 llave P - N2 - | R.XMP entrada "), std::string::npos) << rig.Dump();
+  EXPECT_EQ(Row(rig, 3).find("«xyzzy» T"), 0u) << rig.Dump();
+  EXPECT_NE(Row(rig, 3).find("| V - N - P - N2 - | R.XMP entrada "), std::string::npos) << rig.Dump();
+  rig.Kill();
+}
+
+}  // namespace

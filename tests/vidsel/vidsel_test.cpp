@@ -100,10 +100,10 @@ TEST_F(Vidsel, InAProjectDirectoryTheGamesFileIsUsed) {
     const char* file;     // the file it reads and writes, under the test directory
     const char* told;
   };
-  for (Case c : {Case{"ADV", "", "ADV/SVGA.CFG", "Configuración grabada en ADV/SVGA.CFG: Tseng ET-4000 [TSENG ET4000].\r\n"},
-                 Case{"adv", "", "adv/SVGA.CFG", "Configuración grabada en ADV/SVGA.CFG: Tseng ET-4000 [TSENG ET4000].\r\n"},
-                 Case{"ADV", "ADV", "ADV/SVGA.CFG", "Configuración grabada en SVGA.CFG: Tseng ET-4000 [TSENG ET4000].\r\n"},
-                 Case{nullptr, "", "SVGA.CFG", "Configuración grabada en SVGA.CFG: Tseng ET-4000 [TSENG ET4000].\r\n"}}) {
+  for (Case c : {Case{"ADV", "", "ADV/SVGA.CFG", "Configuraci\xA2n grabada en ADV/SVGA.CFG: Tseng ET-4000 [TSENG ET4000]."},
+                 Case{"adv", "", "adv/SVGA.CFG", "Configuraci\xA2n grabada en ADV/SVGA.CFG: Tseng ET-4000 [TSENG ET4000]."},
+                 Case{"ADV", "ADV", "ADV/SVGA.CFG", ""},
+                 Case{nullptr, "", "SVGA.CFG", ""}}) {
     SCOPED_TRACE(c.file);
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
@@ -120,7 +120,9 @@ TEST_F(Vidsel, InAProjectDirectoryTheGamesFileIsUsed) {
     ASSERT_EQ(b.size(), 289u);
     EXPECT_EQ((uint8_t(b[270]) | uint8_t(b[271]) << 8) ^ kSvgaScramble, 0x2F);
     EXPECT_EQ(std::filesystem::exists(dir_ + "/SVGA.CFG"), std::string(c.file) == "SVGA.CFG");
-    EXPECT_EQ(rig.Output(), c.told);
+    // Left on the cleared screen, and so on the terminal after the run; in
+    // ADV (where vxr starts it) the screen stays clear as ever.
+    EXPECT_EQ(Trimmed(rig.Row(1)), c.told);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "renderer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,56 @@
 #include "pc/cp850.h"
 
 namespace pc::terminal {
+
+namespace {
+
+// Characters of UTF-8 text (its continuation bytes do not count).
+int Width(const std::string& utf8) {
+  int n = 0;
+  for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+}  // namespace
+
+std::vector<std::string> TooSmallNotice(int columns, int rows) {
+  const std::string paragraphs[] = {
+      "Hace falta una ventana de al menos 80x25 caracteres; esta tiene " + std::to_string(columns) + "x" +
+          std::to_string(rows) + ".",
+      "Agrande la ventana para seguir, y pulse una tecla si no vuelve sola.",
+      "Lo que se teclee mientras tanto no cuenta.",
+  };
+  std::vector<std::string> lines;
+  const int width = std::max(columns, 1);
+  for (const std::string& paragraph : paragraphs) {
+    std::string line;
+    size_t at = 0;
+    while (at < paragraph.size()) {
+      size_t end = paragraph.find(' ', at);
+      if (end == std::string::npos) end = paragraph.size();
+      std::string word = paragraph.substr(at, end - at);
+      at = end + 1;
+      if (!line.empty() && Width(line) + 1 + Width(word) > width) {
+        lines.push_back(line);
+        line.clear();
+      }
+      // A word wider than the terminal is cut where the row ends.
+      while (Width(word) > width) {
+        size_t cut = 0;
+        for (int n = 0; n < width; ++n) {
+          ++cut;
+          while (cut < word.size() && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) ++cut;
+        }
+        lines.push_back(word.substr(0, cut));
+        word.erase(0, cut);
+      }
+      line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) lines.push_back(line);
+  }
+  if (static_cast<int>(lines.size()) > rows) lines.resize(static_cast<size_t>(std::max(rows, 0)));
+  return lines;
+}
 namespace {
 
 bool Blank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 0xFF; }

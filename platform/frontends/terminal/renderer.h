@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pc/machine.h"
 
@@ -25,6 +26,12 @@ struct Frame {
   int cursor_column = 0;
   bool cursor_visible = false;
 };
+
+// What a terminal smaller than 80x25 shows instead of the screen: the notice
+// (UTF-8) with its words wrapped to `columns`, at most `rows` lines. Keys
+// typed meanwhile are dropped, and the notice says so; a key also looks at
+// the size again, for terminals whose resize went unnoticed.
+std::vector<std::string> TooSmallNotice(int columns, int rows);
 
 // What the machine shows: text through the attribute palette and the DAC;
 // mode 13h as half blocks (4x8 pixels per cell); black when the display is off.

@@ -424,6 +424,14 @@ class TerminalFrontend : public Frontend {
     std::vector<pc::terminal::InputEvent> events;
     size_t used = pc::terminal::Decode(input_, final, &decoder_, &events);
     input_.erase(0, used);
+    Measure();  // a resize signal may have come with the input
+    if (too_small_) {
+      // What was typed blind is dropped, never played later into a screen
+      // the author could not see; a key also looks at the size again.
+      if (!events.empty()) g_resized = 1;
+      Measure();
+      return;
+    }
     for (const auto& e : events) {
       if (e.kind == pc::terminal::InputEvent::kMouse && pictures_.pixel_mouse()) {
         int x, y;
@@ -442,23 +450,27 @@ class TerminalFrontend : public Frontend {
     if (keys_.Feed(m) > 0) shift_ms_ = NowMs();
   }
 
-  void Draw(MachineState* m) {
-    if (g_resized) {
-      g_resized = 0;
-      winsize ws{};
-      if (ioctl(g_tty_out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) {
-        too_small_ = ws.ws_col < kTextColumns || ws.ws_row < kTextRows;
-        char msg[200];
-        std::snprintf(msg, sizeof msg,
-                      "\x1b[0m\x1b[H\x1b[2J\x1b[?25l"
-                      "Hace falta una ventana de al menos 80x25 caracteres; esta tiene %dx%d.\r\n"
-                      "Agrande la ventana para seguir.",
-                      ws.ws_col, ws.ws_row);
-        Write(too_small_ ? msg : "\x1b[0m\x1b[H\x1b[2J");
-        renderer_.Invalidate();
-        pictures_.Invalidate();
-      }
+  // After a resize (or a key while too small): measure, and show either the
+  // notice or nothing, for the next frame to draw whole.
+  void Measure() {
+    if (!g_resized) return;
+    g_resized = 0;
+    winsize ws{};
+    if (ioctl(g_tty_out, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0) return;
+    too_small_ = ws.ws_col < kTextColumns || ws.ws_row < kTextRows;
+    std::string out = "\x1b[0m\x1b[H\x1b[2J";
+    if (too_small_) {
+      out += "\x1b[?25l";
+      std::vector<std::string> lines = pc::terminal::TooSmallNotice(ws.ws_col, ws.ws_row);
+      for (size_t i = 0; i < lines.size(); ++i) out += (i ? "\r\n" : "") + lines[i];
     }
+    Write(out);
+    renderer_.Invalidate();
+    pictures_.Invalidate();
+  }
+
+  void Draw(MachineState* m) {
+    Measure();
     if (too_small_) return;
     int width = 0, height = 0;
     if (pictures_.protocol() != pc::terminal::GraphicsProtocol::kNone && GraphicsFrame(m, &width, &height)) {

@@ -16,6 +16,7 @@
 #include "../../src/keys.h"
 #include "../../src/machine_state.h"
 #include "../../src/sdl_library.h"
+#include "window_fit.h"
 #include "pc/cp850.h"
 #include "pc/dos.h"
 #include "pc/exec.h"
@@ -32,7 +33,8 @@ constexpr int kHeight = 400;  // 25 x 16 and 200 x 2; 480 in a 640x480 mode
   X(SDL_CreateRenderer) X(SDL_DestroyRenderer) X(SDL_CreateTexture) X(SDL_DestroyTexture)   \
   X(SDL_UpdateTexture) X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent)            \
   X(SDL_RenderSetLogicalSize) X(SDL_PollEvent) X(SDL_StartTextInput) X(SDL_ShowCursor)      \
-  X(SDL_GetModState) X(SDL_SetRenderDrawColor) X(SDL_GetCurrentVideoDriver)
+  X(SDL_GetModState) X(SDL_SetRenderDrawColor) X(SDL_GetCurrentVideoDriver)                \
+  X(SDL_GetDisplayUsableBounds)
 
 struct Sdl {
 #define KIT_SDL_DECLARE(name) decltype(&::name) name = nullptr;
@@ -114,8 +116,13 @@ class WindowFrontend : public Frontend {
     }
     if (sdl_.SDL_Init(SDL_INIT_VIDEO) != 0) return false;
     WatchForLostDisplay(sdl_.SDL_GetCurrentVideoDriver());
-    window_ = sdl_.SDL_CreateWindow("VXR", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth * 2,
-                                    kHeight * 2, SDL_WINDOW_RESIZABLE);
+    // As large as fits the display whole (a fixed 1280x800 had its edges
+    // off a 1024x768 screen), centred so no edge is off it.
+    SDL_Rect usable{};
+    if (sdl_.SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{};
+    const window::WindowFit fit = window::FitWindow(kWidth, kHeight, usable.w, usable.h);
+    window_ = sdl_.SDL_CreateWindow("VXR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fit.width, fit.height,
+                                    SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) return false;
     renderer_ = sdl_.SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) return false;
