@@ -62,7 +62,7 @@ int NewProjectCommand(const std::string& directory, const char* invoked_as) {
   pc::OutLine("Proyecto creado en " + directory + ".");
   // The next step, so a newcomer is not left at the prompt wondering.
   pc::OutLine("Para empezar:  cd " + ShellWord(directory));
-  pc::OutLine("               " + VxrCommand(invoked_as) + "    (F9 compila la aventura, F5 la juega)");
+  pc::OutLine("               " + VxrCommand(invoked_as) + "    (F9 compila, F5 juega)");
   return 0;
 }
 

@@ -91,12 +91,15 @@ int Fail(int start_mode, int code, std::string_view message) {
   pc::console::Window(1, 1, pc::kTextColumns, pc::kTextRows);
   pc::console::TextAttr(0x07);
   // Words stay whole: a message longer than a row goes on the next ones.
+  // Printed as standard output, so that started from a shell it stays on
+  // the terminal after the run, with what to do next.
   int row = 1;
   for (const std::string& line : WrapWords(message, pc::kTextColumns - 1)) {
     pc::console::GotoXY(1, row++);
     pc::console::ClrEol();
-    pc::console::Write(line);
+    pc::OutLine(line);
   }
+  pc::FlushOut();
   pc::ReadKey();
   return code;
 }

@@ -104,7 +104,8 @@ std::string StoredMessage(int row) {
     if (c == '\\') c = '/';
   if (row == 0) return "Configuraci\xA2n por defecto (VESA 640x400): sin " + shown + ".";
   const Adapter& a = Adapters()[row];
-  return "Configuraci\xA2n grabada en " + shown + ": " + std::string(a.name) + " [" + std::string(a.identifier) + "].";
+  std::string name = std::string(a.name).empty() ? "" : std::string(a.name) + " ";
+  return "Configuraci\xA2n grabada en " + shown + ": " + name + "[" + std::string(a.identifier) + "].";
 }
 
 int RunVidsel() {

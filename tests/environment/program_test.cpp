@@ -107,7 +107,7 @@ TEST_F(VxrProgram, NewProjectGetsAdvAndTheCharacterSet) {
   EXPECT_NE(out.find("Proyecto creado en juego."), std::string::npos) << out;
   // And how to go on: the rig starts vxr by its path, which the second line names.
   EXPECT_NE(out.find("Para empezar:  cd juego\r\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("/vxr    (F9 compila la aventura, F5 la juega)\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("/vxr    (F9 compila, F5 juega)\r\n"), std::string::npos) << out;
 }
 
 }  // namespace
