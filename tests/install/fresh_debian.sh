@@ -100,12 +100,15 @@ make_root() {
   # Downloads kept between runs (apt still chooses and verifies them).
   bind "$cache/apt-archives" "$root/var/cache/apt/archives"
 }
-# A login's environment, nothing of CI's.
+# A login's environment, nothing of CI's. Waited for in the background, so
+# a signal (CI's time limit, Ctrl-C) runs the cleanup at once rather than
+# after the command.
 in_root() {
   local root=$1
   shift
   chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-xterm}" \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@" &
+  wait $!
 }
 
 # ---- The README's commands, as root on the fresh machine ----
