@@ -18,19 +18,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // A UTF-8 source is converted whole in memory; far past any real source.
 constexpr size_t kMaxUtf8Source = size_t{16} << 20;
 
-size_t FirstHigh(const char* p, size_t n) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16) {
-    int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
-    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-  }
-#endif
-  for (; i < n; ++i)
-    if (static_cast<uint8_t>(p[i]) >= 0x80) return i;
-  return n;
-}
-
 // The text's end (its first Ctrl-Z, else n) and its first byte above 7Fh
 // before that end (else the end), in one pass of 64 bytes a step: the
 // scan every all-ASCII block of a source takes.
@@ -58,46 +45,6 @@ void TextEndAndFirstHigh(const char* p, size_t n, size_t* end, size_t* high) {
   *high = i;
   const void* ctrl_z = i < n ? std::memchr(p + i, kCtrlZ, n - i) : nullptr;
   *end = ctrl_z != nullptr ? static_cast<size_t>(static_cast<const char*>(ctrl_z) - p) : n;
-}
-
-// The length of the UTF-8 sequence at p with its code point; 0 when it is
-// not one (overlong forms, surrogates and code points past 10FFFFh are not),
-// -1 when the bytes end inside one that is valid so far.
-int Utf8Sequence(const char* p, size_t n, uint32_t* code_point) {
-  auto b = [&](size_t i) { return static_cast<uint8_t>(p[i]); };
-  uint8_t lead = b(0);
-  int len = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-          : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-  if (len <= 1) {
-    *code_point = lead;
-    return len;
-  }
-  uint32_t cp = lead & (0xFF >> (len + 1));
-  for (int k = 1; k < len; ++k) {
-    if (static_cast<size_t>(k) >= n) return -1;
-    if ((b(k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(k) & 0x3F);
-    if (k == 1) {
-      // The second byte settles overlong forms, surrogates and the top.
-      if ((len == 3 && cp < 0x20) || (len == 3 && (cp >> 5) == 0x1B) || (len == 4 && cp < 0x10) ||
-          (len == 4 && cp > 0x10F))
-        return 0;
-    }
-  }
-  *code_point = cp;
-  return len;
-}
-
-bool ValidUtf8(std::string_view text) {
-  size_t i = FirstHigh(text.data(), text.size());
-  while (i < text.size()) {
-    uint32_t cp = 0;
-    int len = Utf8Sequence(text.data() + i, text.size() - i, &cp);
-    if (len <= 0) return false;
-    i += static_cast<size_t>(len);
-    if (len == 1) i += FirstHigh(text.data() + i, text.size() - i);
-  }
-  return true;
 }
 
 constexpr std::array<uint8_t, 256> MakeFoldTable() {
@@ -255,7 +202,7 @@ void SourceReader::DecideEncoding() {
   }
   decided_ = true;
   uint32_t cp = 0;
-  if (!bom && Utf8Sequence(b + high, text_len - high, &cp) == 0) return;
+  if (!bom && pc::cp850::Utf8Sequence(b + high, text_len - high, &cp) == 0) return;
   uint16_t line = in_line_ ? line_ : static_cast<uint16_t>(line_ + 1);
   size_t column = in_line_ ? line_bytes_ : 0;
   std::string rest(b, len_);
@@ -280,7 +227,7 @@ void SourceReader::DecideEncoding() {
   std::string_view text = rest;
   if (bom) text.remove_prefix(kByteOrderMark.size());
   text = text.substr(0, text.find(kCtrlZ));  // its end, as a Ctrl-Z would end it
-  if (ValidUtf8(text)) {
+  if (pc::cp850::ValidUtf8(text)) {
     ConvertUtf8(text, line, column);
   } else {
     owned_ = std::move(rest);
@@ -291,34 +238,11 @@ void SourceReader::DecideEncoding() {
 
 void SourceReader::ConvertUtf8(std::string_view utf8, uint16_t line, size_t column) {
   std::string out;
-  out.reserve(utf8.size());
-  size_t line_start = 0;
-  for (size_t i = 0; i < utf8.size();) {
-    uint32_t cp = 0;
-    int len = Utf8Sequence(utf8.data() + i, utf8.size() - i, &cp);
-    i += static_cast<size_t>(len);  // valid: checked whole before
-    ++column;
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-      if (cp == '\n') {
-        ++line;
-        column = 0;
-        line_start = out.size();
-      }
-      continue;
-    }
-    // Codes below 80h answer only for the screen's glyphs (U+2192 is the
-    // VGA's arrow at 1Ah, a Ctrl-Z in a text): in a text they are no form.
-    int c = pc::cp850::FromCodePoint(cp);
-    if (c < 0x80) {
-      // The lines before it compile; the error comes where this one would.
-      out.resize(line_start);
-      bad_line_ = line;
-      bad_message_ = "Car\xA0" "cter sin forma en la p\xA0" "gina de c\xA2" "digos 850, columna " +
-                     std::to_string(column);
-      break;
-    }
-    out.push_back(static_cast<char>(c));
+  if (auto fault = pc::cp850::Utf8TextToCp850(utf8, &out, line, static_cast<int32_t>(column))) {
+    // The lines before it compile; the error comes where this one would.
+    bad_line_ = static_cast<uint16_t>(fault->line);
+    bad_message_ = "Car\xA0" "cter sin forma en la p\xA0" "gina de c\xA2" "digos 850, columna " +
+                   std::to_string(fault->column);
   }
   owned_ = std::move(out);
 }

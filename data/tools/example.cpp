@@ -1,5 +1,7 @@
 // Lays out the kit's example adventure: its sources in DOS form (code page
-// 850, CR LF). The build then compiles its definitions with the kit's own
+// 850, CR LF), which the kit's editor and compilers read. Walkthroughs (.REC)
+// are for any editor and the runtime reads both forms, so they ship as
+// written here: UTF-8 with LF, as a Linux editor shows them. The build then compiles its definitions with the kit's own
 // definitions compiler. Any fault in the sources stops the build with the
 // file and line.
 //
@@ -76,7 +78,12 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) {
       fs::path source = src / argv[i];
       std::string name = source.filename().string();
-      std::vector<std::string> lines = DosLines(name, ReadAll(source));
+      const std::string text = ReadAll(source);
+      std::vector<std::string> lines = DosLines(name, text);
+      if (name.ends_with(".REC")) {
+        WriteAll(dst / name, std::vector<uint8_t>(text.begin(), text.end()));
+        continue;
+      }
       pc::ByteWriter dos;
       for (const std::string& l : lines) {
         dos.Bytes(l);

@@ -12,62 +12,12 @@ constexpr char kCtrlZ = 0x1A;
 constexpr size_t kMessageChars = 80;
 constexpr size_t kMaxDigits = 18;  // well inside int64, well past any field
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool ValidUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    auto b = static_cast<uint8_t>(s[i]);
-    size_t len = 0;
-    uint8_t low = 0x80, high = 0xBF;  // range of the second byte
-    if (b < 0x80) len = 1;
-    else if (b >= 0xC2 && b <= 0xDF) len = 2;
-    else if (b >= 0xE0 && b <= 0xEF) len = 3, low = b == 0xE0 ? 0xA0 : 0x80, high = b == 0xED ? 0x9F : 0xBF;
-    else if (b >= 0xF0 && b <= 0xF4) len = 4, low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
-    else return false;
-    if (i + len > s.size()) return false;
-    for (size_t k = 1; k < len; ++k) {
-      auto c = static_cast<uint8_t>(s[i + k]);
-      if (k == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF)) return false;
-    }
-    i += len;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<DefError> FromUtf8Editor(std::string* bytes) {
-  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  bool high = false;
-  for (char c : *bytes) high |= static_cast<uint8_t>(c) >= 0x80;
-  if (!high || !ValidUtf8(*bytes)) return std::nullopt;
-  std::string_view in = *bytes;
-  if (in.substr(0, kByteOrderMark.size()) == kByteOrderMark) in.remove_prefix(kByteOrderMark.size());
-  std::string out;
-  out.reserve(in.size());
-  int32_t line = 1;
-  int32_t column = 0;
-  for (size_t i = 0; i < in.size();) {
-    auto b = static_cast<uint8_t>(in[i]);
-    size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;  // valid: checked above
-    ++column;
-    if (len == 1) {
-      out.push_back(in[i]);
-      if (in[i] == '\n') ++line, column = 0;
-      ++i;
-      continue;
-    }
-    uint32_t cp = b & (0xFF >> (len + 1));
-    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<uint8_t>(in[i + k]) & 0x3F);
-    i += len;
-    // Codes below 80h answer only for the screen's glyphs (U+2192 is the
-    // VGA's arrow at 1Ah, a Ctrl-Z in a text): in a text they are no form.
-    int c = pc::cp850::FromCodePoint(cp);
-    if (c < 0x80)
-      return Fail(line, "Carácter sin forma en la página de códigos 850, columna ", std::to_string(column));
-    out.push_back(static_cast<char>(c));
-  }
-  *bytes = std::move(out);
+  if (auto fault = pc::cp850::EditorTextToCp850(bytes))
+    return Fail(fault->line, "Carácter sin forma en la página de códigos 850, columna ",
+                std::to_string(fault->column));
   return std::nullopt;
 }
 

@@ -121,6 +121,106 @@ int FromUtf8(std::string_view utf8, std::string* out, char missing) {
 
 uint8_t DosUpper(uint8_t c) { return kUpper[c]; }
 
+int Utf8Sequence(const char* p, size_t n, uint32_t* code_point) {
+  auto b = [&](size_t i) { return static_cast<uint8_t>(p[i]); };
+  uint8_t lead = b(0);
+  int len = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+          : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (len <= 1) {
+    *code_point = lead;
+    return len;
+  }
+  uint32_t cp = lead & (0xFF >> (len + 1));
+  for (int k = 1; k < len; ++k) {
+    if (static_cast<size_t>(k) >= n) return -1;
+    if ((b(k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b(k) & 0x3F);
+    if (k == 1) {
+      // The second byte settles overlong forms, surrogates and the top.
+      if ((len == 3 && cp < 0x20) || (len == 3 && (cp >> 5) == 0x1B) || (len == 4 && cp < 0x10) ||
+          (len == 4 && cp > 0x10F))
+        return 0;
+    }
+  }
+  *code_point = cp;
+  return len;
+}
+
+bool ValidUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if (static_cast<uint8_t>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    uint32_t cp = 0;
+    int len = Utf8Sequence(text.data() + i, text.size() - i, &cp);
+    if (len <= 0) return false;
+    i += static_cast<size_t>(len);
+  }
+  return true;
+}
+
+std::optional<TextFault> Utf8TextToCp850(std::string_view utf8, std::string* out, int32_t line,
+                                         int32_t column) {
+  out->clear();
+  out->reserve(utf8.size());
+  size_t line_start = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    uint32_t cp = 0;
+    int len = Utf8Sequence(utf8.data() + i, utf8.size() - i, &cp);
+    if (len <= 0) len = 1, cp = 0xFFFD;  // not valid after all: no form
+    i += static_cast<size_t>(len);
+    ++column;
+    if (cp < 0x80) {
+      out->push_back(static_cast<char>(cp));
+      if (cp == '\n') {
+        ++line;
+        column = 0;
+        line_start = out->size();
+      }
+      continue;
+    }
+    int c = FromCodePoint(cp);
+    if (c < 0x80) {
+      out->resize(line_start);
+      return TextFault{line, column};
+    }
+    out->push_back(static_cast<char>(c));
+  }
+  return std::nullopt;
+}
+
+std::optional<TextFault> EditorTextToCp850(std::string* bytes) {
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  bool high = false;
+  for (char c : *bytes) high |= static_cast<uint8_t>(c) >= 0x80;
+  if (!high || !ValidUtf8(*bytes)) return std::nullopt;
+  std::string_view in = *bytes;
+  if (in.starts_with(kByteOrderMark)) in.remove_prefix(kByteOrderMark.size());
+  std::string out;
+  if (auto fault = Utf8TextToCp850(in, &out)) return fault;
+  *bytes = std::move(out);
+  return std::nullopt;
+}
+
+std::optional<TextFault> FirstUtf8Stretch(std::string_view cp850) {
+  int32_t line = 1, column = 0;
+  for (size_t i = 0; i < cp850.size(); ++i) {
+    ++column;
+    if (cp850[i] == '\n') {
+      ++line;
+      column = 0;
+      continue;
+    }
+    uint32_t cp = 0;
+    if (static_cast<uint8_t>(cp850[i]) >= 0x80 && Utf8Sequence(cp850.data() + i, cp850.size() - i, &cp) > 1 &&
+        FromCodePoint(cp) >= 0x80)
+      return TextFault{line, column};
+  }
+  return std::nullopt;
+}
+
 std::string DosUpper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(kUpper[static_cast<uint8_t>(c)]);

@@ -10,6 +10,7 @@
 
 #include "game.h"
 #include "pc/bytes.h"
+#include "pc/cp850.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/plain.h"
@@ -64,6 +65,23 @@ std::string ParseWalkthrough(const std::vector<uint8_t>& bytes, const std::strin
   out->file = name;
   out->lines.clear();
   out->next = 0;
+  // A Ctrl-Z ends the text, as DOS read it; then the text is UTF-8 (any
+  // Linux editor) or code page 850 (a DOS one), by the rule the compilers
+  // use, so orders and expectations read as the author typed them.
+  std::string text(bytes.begin(), bytes.end());
+  text = text.substr(0, text.find('\x1A'));
+  const bool was_utf8 = pc::cp850::ValidUtf8(text);
+  if (auto fault = pc::cp850::EditorTextToCp850(&text))
+    return name + rt::Cp(", línea ") + std::to_string(fault->line) +
+           rt::Cp(": carácter sin forma en la página de códigos 850, columna ") +
+           std::to_string(fault->column);
+  // UTF-8 typed into a code page 850 file would never match the game's text
+  // (a "! sótano" would pass whatever the game said).
+  if (!was_utf8)
+    if (auto mixed = pc::cp850::FirstUtf8Stretch(text))
+      return name + rt::Cp(", línea ") + std::to_string(mixed->line) +
+             rt::Cp(": texto en UTF-8 en un recorrido en la página de códigos 850, columna ") +
+             std::to_string(mixed->column) + rt::Cp(" (guárdalo todo en UTF-8)");
   std::string line;
   int number = 1;
   auto finish = [&]() -> std::string {
@@ -86,8 +104,8 @@ std::string ParseWalkthrough(const std::vector<uint8_t>& bytes, const std::strin
     ++number;
     return "";
   };
-  for (uint8_t b : bytes) {
-    if (b == 0x1A) break;
+  for (char c : text) {
+    auto b = static_cast<uint8_t>(c);
     if (b == '\n') {
       if (std::string e = finish(); !e.empty()) return e;
       continue;

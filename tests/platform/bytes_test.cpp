@@ -59,4 +59,39 @@ TEST(Cp850, GlyphsAndFolding) {
   EXPECT_EQ(out, "??");
 }
 
+// One rule tells an editor's UTF-8 from code page 850 for sources,
+// definitions and walkthroughs alike.
+TEST(Cp850, EditorTextsInEitherForm) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string cp850;  // the text after; unchanged when a fault is told
+    int fault_line = 0, fault_column = 0;
+  };
+  const Case cases[] = {
+      {"ASCII", "coger llave\n", "coger llave\n"},
+      {"UTF-8", "jard\xC3\xADn\n", "jard\xA1n\n"},
+      {"UTF-8 with a byte order mark", "\xEF\xBB\xBFjard\xC3\xADn", "jard\xA1n"},
+      {"a byte order mark alone", "\xEF\xBB\xBF", ""},
+      {"code page 850", "jard\xA1n \xA4u", "jard\xA1n \xA4u"},
+      {"mixed: invalid UTF-8 is code page 850", "s\xA2tano\ns\xC3\xB3tano", "s\xA2tano\ns\xC3\xB3tano"},
+      {"overlong form: code page 850", "\xC0\xAF", "\xC0\xAF"},
+      {"a character without a form", "a\nbb \xE2\x82\xAC", "a\nbb \xE2\x82\xAC", 2, 4},
+      {"a screen glyph below 80h is no form", "\xE2\x86\x92", "\xE2\x86\x92", 1, 1},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.bytes;
+    auto fault = pc::cp850::EditorTextToCp850(&text);
+    EXPECT_EQ(text, c.cp850) << c.what;
+    EXPECT_EQ(fault ? fault->line : 0, c.fault_line) << c.what;
+    EXPECT_EQ(fault ? fault->column : 0, c.fault_column) << c.what;
+  }
+  // In a code page 850 text, a stretch typed in UTF-8 is found where it starts.
+  auto stretch = pc::cp850::FirstUtf8Stretch("s\xA2tano\n! s\xC3\xB3tano");
+  ASSERT_TRUE(stretch.has_value());
+  EXPECT_EQ(stretch->line, 2);
+  EXPECT_EQ(stretch->column, 4);
+  EXPECT_FALSE(pc::cp850::FirstUtf8Stretch("jard\xA1n \xA4\xA0").has_value());
+}
+
 }  // namespace

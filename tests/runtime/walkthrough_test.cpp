@@ -76,7 +76,7 @@ TEST_F(WalkthroughTest, MissingOrDamagedMediaStopTheExampleWalkthrough) {
       {"1.SFX", "", "abrir puerta", "no se encuentra el sonido 1.SFX"},
   };
   // The line of the first "! Aviso" after the order, counted in the file.
-  std::string rec = pc_utf8(ReadRaw("SOLUCION.REC"));
+  std::string rec = ReadRaw("SOLUCION.REC");  // shipped in UTF-8
   auto check_line = [&](const std::string& order) {
     std::istringstream in(rec);
     std::string line;
@@ -187,6 +187,51 @@ TEST_F(WalkthroughTest, BadWalkthroughFiles) {
   WriteRaw("EMPTY.REC", "?\n");
   EXPECT_NE(pc_utf8(rt::LoadWalkthrough("EMPTY.REC", &w)).find("sin texto"), std::string::npos);
   EXPECT_NE(rt::LoadWalkthrough("NONE.REC", &w).find("No se encuentra"), std::string::npos);
+}
+
+// A walkthrough is read as the compilers read sources: UTF-8 (any Linux
+// editor, with or without a byte order mark) or code page 850 (a DOS one).
+TEST_F(WalkthroughTest, WalkthroughsInUtf8OrCodePage850) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string take = "? la casa del jardín\ncoger llave\n? Coges una llave de hierro.\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int status;           // of the play; -1: the file is refused
+    std::string message;  // part of the refusal or of the failure (UTF-8)
+  };
+  const Case cases[] = {
+      {"UTF-8", take, 0, ""},
+      {"UTF-8 with a byte order mark", bom + take, 0, ""},
+      {"code page 850", Cp(take), 0, ""},
+      {"an order with an accent", "coger llave\nquítate la llave\n? No llevas eso puesto.\n", 0, ""},
+      {"an order with an accent, CP850", Cp("coger llave\nquítate la llave\n? No llevas eso puesto.\n"), 0, ""},
+      {"a ! with an accent can fail", "norte\n! No puedes ir por ahí.\n", 1, "no se esperaba"},
+      {"a ? with an accent is told as typed", "coger llave\n? jardín\n", 1, "se esperaba: «jardín»"},
+      {"UTF-8 typed into a CP850 file", Cp("coger llave\n? en el jardín\n") + "! sótano\n", -1,
+       "W.REC, línea 3: texto en UTF-8 en un recorrido en la página de códigos 850, columna 4"},
+      {"a character without a CP850 form", "coger llave\n? 5 €\n", -1,
+       "W.REC, línea 2: carácter sin forma en la página de códigos 850, columna 5"},
+      {"a Ctrl-Z ends the text", take + "\x1A" + "norte\n? nada de esto\n", 0, ""},
+  };
+  for (const Case& c : cases) {
+    RuntimeTest::TearDown();
+    RuntimeTest::SetUp();
+    Compile();
+    ASSERT_EQ(Load(), "");
+    WriteRaw("W.REC", c.bytes);
+    std::string refused = pc_utf8(rt::LoadWalkthrough("W.REC", &walk_));
+    if (c.status < 0) {
+      EXPECT_NE(refused.find(c.message), std::string::npos) << c.what << ": " << refused;
+      continue;
+    }
+    ASSERT_EQ(refused, "") << c.what;
+    rt::Game g(&db_, "..");
+    g.SetHeadless(true);
+    g.UseWalkthrough(&walk_, false);
+    EXPECT_EQ(g.Play(), c.status) << c.what << "\n" << pc_utf8(g.failure());
+    EXPECT_NE(pc_utf8(g.failure()).find(c.message), std::string::npos) << c.what << "\n" << pc_utf8(g.failure());
+  }
 }
 
 TEST_F(WalkthroughTest, SaveAndLoadThroughTheGame) {
