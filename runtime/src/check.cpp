@@ -65,7 +65,7 @@ std::vector<std::string> CheckDatabase(const Database& db) {
     else ++dropped;
   };
   const size_t nobj = db.objects.size(), nloc = db.locations.size();
-  std::bitset<256> called, obj_placed, loc_entered, verb_used, noun_used, prep_used;
+  std::bitset<256> called, obj_placed, loc_entered, verb_used, noun_used;
   bool indirect_process = false;
   called.set(kResponseProcess).set(kInputProcess).set(kAfterOrderProcess).set(kStartProcess);
 
@@ -93,12 +93,17 @@ std::vector<std::string> CheckDatabase(const Database& db) {
         uint16_t v = in.p[1].value & 0xFF;
         if (in.p[0].value == kFlagVerb) verb_used.set(v);
         if (in.p[0].value == kFlagNoun || in.p[0].value == kFlagNoun2) noun_used.set(v);
-        if (in.p[0].value == kFlagPrep) prep_used.set(v);
       }
       // An exit opened during play makes its direction a used word.
       if (in.code == cmd::kSetexit && in.count > 1 && !in.p[1].indirect) {
         verb_used.set(in.p[1].value & 0xFF);
         noun_used.set(in.p[1].value & 0xFF);
+      }
+      // So do words the order's conditions compare (VERB, NOUN, NOUN2).
+      if (in.count > 0 && !in.p[0].indirect) {
+        const uint16_t v = in.p[0].value & 0xFF;
+        if (in.code == cmd::kVerb) verb_used.set(v);
+        if (in.code == cmd::kNoun || in.code == cmd::kNoun2) noun_used.set(v);
       }
       if (in.code == cmd::kSynonym && !in.p[0].indirect) verb_used.set(in.p[0].value & 0xFF);
       if (in.code == cmd::kSynonym && !in.p[1].indirect) noun_used.set(in.p[1].value & 0xFF);
@@ -176,7 +181,9 @@ std::vector<std::string> CheckDatabase(const Database& db) {
   };
   words(db.verbs, verb_used, "Verbo");
   words(db.nouns, noun_used, "Nombre");
-  words(db.preps, prep_used, Cp("Preposición").c_str());
+  // Prepositions are not judged: the parser needs every one to read an
+  // order ("mete la moneda en el cofre" would take "en" for an unknown
+  // word), whether or not an entry compares it.
   if (dropped) out.back() = "... y " + std::to_string(dropped + 1) + Cp(" más");
   return out;
 }

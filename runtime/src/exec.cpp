@@ -38,11 +38,14 @@ bool Game::RunEntries(int n) {
     return false;
   }
   ++depth_;
-  const uint8_t verb = st_.flags[kFlagVerb], noun = st_.flags[kFlagNoun];
   bool done = false;
   int index = -1;
   for (const Entry& e : p->entries) {
     ++index;
+    // The order as it stands now: a `synonym` in an entry that went on
+    // redirects every entry after it ("-mirar *" handing over to
+    // "-examinar *").
+    const uint8_t verb = st_.flags[kFlagVerb], noun = st_.flags[kFlagNoun];
     bool fits = false;
     for (const Header& h : e.headers)
       if ((h.verb == kAny || h.verb == verb) && (h.noun == kAny || h.noun == noun)) fits = true;

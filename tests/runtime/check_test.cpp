@@ -105,12 +105,29 @@ TEST(CheckTest, FindingsOfSmallDatabases) {
          code(db, {In("isat", {0, 2}), In("listat", {254}), In("at", {2}), In("setexit", {0, 9, 1}), In("done", {})});
        },
        {"«at 2»: la localidad 2 no existe"}},
-      {"unused words",
+      {"unused words; every preposition serves the parser",
        [](rt::Database& db) {
          db.verbs.push_back({"saltar", 30});
          db.preps.push_back({"con", 2});
+         db.preps.push_back({"en", 3});
+         db.preps.push_back({"de", 4});
+         db.preps.push_back({"a", 5});
        },
-       {"Verbo «saltar» (30): no se usa", "Preposición «con» (2): no se usa"}},
+       {"Verbo «saltar» (30): no se usa"}},
+      {"words compared by the order's conditions are used",
+       [&](rt::Database& db) {
+         db.verbs.push_back({"saltar", 30});
+         db.nouns.push_back({"cuerd", 60});
+         db.nouns.push_back({"pozo", 61});
+         code(db, {In("verb", {30}), In("noun", {60}), In("noun2", {61}), In("done", {})});
+       },
+       {}},
+      {"a word compared through a flag only is still unused",
+       [&](rt::Database& db) {
+         db.verbs.push_back({"saltar", 30});
+         code(db, {In("verb", {30}, 1), In("done", {})});  // "verb @30"
+       },
+       {"Verbo «saltar» (30): no se usa"}},
       {"word compared in a condition is used",
        [&](rt::Database& db) {
          db.preps.push_back({"con", 2});
@@ -202,9 +219,9 @@ TEST_F(DiagnoseTest, StatusRowForOrders) {
   EXPECT_EQ(pc_utf8(g.StatusRow()), "T0 L0 S12345 | sin orden");
   g.Play();
   const std::vector<std::string> want = {
-      "T1 L0 S12345 | V 20 coger N 51 llave P - N2 - | R.XMP entrada 20",
+      "T1 L0 S12345 | V 20 coger N 51 llave P - N2 - | R.XMP entrada 24",
       "T2 L0 S12345 | V 1 norte N - P - N2 - | R.XMP entrada 2",
-      "T3 L0 S12345 | V - N - P - N2 - | R.XMP entrada 38",  // the catch-all "-* *"
+      "T3 L0 S12345 | V - N - P - N2 - | R.XMP entrada 44",  // the catch-all "-* *"
       "T4 L0 S12345 | V 25 abrir N 53 puert P 2 con N2 51 llave | R.XMP entrada 5",
   };
   std::string log;

@@ -231,6 +231,40 @@ TEST_F(CommandsTest, EntriesFitTheOrder) {
   }
 }
 
+// An entry that changes the order (SYNONYM, or LET on flags 33/34) and goes
+// on hands it over: the entries after it are fitted to the new words.
+TEST_F(CommandsTest, SynonymRedirectsTheEntriesAfterIt) {
+  AddProcess(kFirst,
+             "-mirar *\nsynonym examinar 255\nnotdone\n"
+             "-examinar *\nlet 100 1\ndone\n"
+             "-mirar *\nlet 101 1\ndone\n"
+             "-coger *\nlet 34 51\nnotdone\n"
+             "-coger llave\nlet 102 1\ndone\n"
+             "-* *\nlet 103 1\ndone");
+  rt::Game& g = Ready();
+  struct Case {
+    int verb, noun;
+    int expect_flag;  // the one entry that answered
+  };
+  const Case cases[] = {
+      {22, 50, 100},   // MIRAR LAMPARA: now EXAMINAR, answered as such
+      {22, 255, 100},  // MIRAR alone: the noun stays none
+      {23, 50, 100},   // EXAMINAR itself
+      {20, 50, 102},   // COGER LAMPARA turned into COGER LLAVE
+      {21, 50, 103},   // DEJAR: nothing redirected
+  };
+  for (const Case& c : cases) {
+    g.Reset();
+    g.state().flags[33] = static_cast<uint8_t>(c.verb);
+    g.state().flags[34] = static_cast<uint8_t>(c.noun);
+    g.RunProcess(kFirst);
+    EXPECT_EQ(g.error(), "");
+    for (int f : {100, 101, 102, 103})
+      EXPECT_EQ(g.state().flags[f], f == c.expect_flag ? 1 : 0) << c.verb << " " << c.noun << " flag " << f;
+  }
+  EXPECT_EQ(g.state().flags[33], 21);
+}
+
 TEST_F(CommandsTest, DoallRepeatsTheEntryPerObject) {
   AddProcess(kFirst, "goto vestibulo\nplace o_lampara vestibulo\nplace o_llave vestibulo\ndoall vestibulo\nautog\ninc 100");
   rt::Game& g = Ready();
