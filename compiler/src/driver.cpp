@@ -6,6 +6,7 @@
 #include "pc/bytes.h"
 #include "pc/dos.h"
 #include "pc/out.h"
+#include "traps.h"
 #include "workers.h"
 
 namespace vxk {
@@ -192,6 +193,15 @@ int RunCompiler(const std::vector<std::string>& words, const Stages& stages, uns
   std::string first_listed;
   std::optional<CompileError> error;
   bool write_failed = false;
+  std::vector<Warning> warnings;
+  std::optional<TextCounts> counts;
+  auto add_traps = [&](const std::string& name, uint16_t error_line) {
+    // Only a listed source read with the run's tables (not C.DAT, not a
+    // word list that failed to load).
+    if (ctx->commands == nullptr || ctx->file_name != name || name == "C.DAT") return;
+    if (!counts) counts = LoadTextCounts();
+    for (Warning& w : FindTraps(*ctx, name, *counts, error_line)) warnings.push_back(std::move(w));
+  };
   // The failing source's outputs stay as far as they were written, unless
   // one of them could not be written: then none of them changes.
   auto close_outputs = [&](bool keep) {
@@ -237,6 +247,7 @@ int RunCompiler(const std::vector<std::string>& words, const Stages& stages, uns
       ctx->staged.BeginSource();
       sources.Compile(*ctx, i, i == 0);
       ctx->staged.KeepSource();
+      add_traps(names[i], 0);
     }
     if (list_error) throw *list_error;
   } catch (const CompileError& e) {
@@ -246,6 +257,10 @@ int RunCompiler(const std::vector<std::string>& words, const Stages& stages, uns
     error = CompileError{ctx->file_name, e.message, ctx->line()};
     close_outputs(!e.writing);
   }
+  if (error && error->line > 0) add_traps(error->file, error->line);
+  // Warnings are advice: a disk too full for them has failed the run's
+  // outputs already, which the record says.
+  AppendWarnings(warnings);
   ctx->source = nullptr;
   std::string failed;
   if (ctx->staged.Commit(&failed) != pc::dos::kOk) {
@@ -269,7 +284,15 @@ int RunCompiler(const std::vector<std::string>& words, const Stages& stages, uns
 }
 
 bool IsShellRun(const std::vector<std::string>& words) {
-  return !words.empty() && words[0].starts_with("--");
+  if (words.empty() || words[0].starts_with("--")) return true;
+  if (HasLaunchToken(words)) return false;
+  // The environment's launch (any count, then QTW), or a mistyped one ("1
+  // qtw": a count and a word), keeps the described protocol and refusal.
+  // Anything else from a shell is a list of sources ("vxk R.VXR 1.VXR").
+  int32_t count = 0;
+  const bool launch_shaped = words.size() == 2 && ReadNumber(words[0], &count) &&
+                             words[1].find('.') == std::string::npos;
+  return !launch_shaped;
 }
 
 namespace {
@@ -299,6 +322,8 @@ int RunShell(const std::vector<std::string>& words, const Stages& stages,
     } else if (w == "--changed") {
       changed = true;
     } else if (w == "--check") {
+      // The old spelling of a plain list of sources: scripts use it. It
+      // compiles and writes ADV like any run.
     } else if (w.starts_with("--")) {
       report("vxk: opci\xA2n desconocida: " + w + " (vxk --help)");
       return 2;
@@ -321,6 +346,14 @@ int RunShell(const std::vector<std::string>& words, const Stages& stages,
   int errors = 0;
   auto ctx = std::make_unique<Context>();
   bool first = true;
+  std::optional<TextCounts> counts;
+  // Each source's traps after it, the error (when there is one) in its place.
+  auto traps = [&](const std::string& name, const CompileError* error) {
+    if (ctx->commands == nullptr || (error != nullptr && (error->file != name || error->line == 0))) return;
+    if (!counts) counts = LoadTextCounts();
+    for (const Warning& w : FindTraps(*ctx, name, *counts, error != nullptr ? error->line : 0))
+      report(ShellWarning(w));
+  };
   // Sources count as compiled only once their outputs are on disk.
   std::vector<std::string> compiled;
   SourceReader source;
@@ -349,6 +382,7 @@ int RunShell(const std::vector<std::string>& words, const Stages& stages,
       first = false;
       ctx->staged.KeepSource();
       compiled.push_back(name);
+      traps(name, nullptr);
     } catch (const CompileError& e) {
       error = e;
       failed = true;
@@ -376,6 +410,7 @@ int RunShell(const std::vector<std::string>& words, const Stages& stages,
       place();
       return 1;
     }
+    traps(name, &error);
     // An error outside the source (C.DAT, the word lists) stops every file.
     if (!all || error.file != name) break;
     place();

@@ -26,14 +26,17 @@ constexpr int kExitCannotWrite = 101;
 // many threads (every result as on one).
 int RunCompiler(const std::vector<std::string>& words, const Stages& stages, unsigned threads = 1);
 
-// The compiler from a shell, outside the environment's protocol: the first
-// word starts with "--" (a DOS command line never does).
+// The compiler from a shell, outside the environment's protocol: anything
+// but a launch (a first word, then "QTW"; or a count and another word, a
+// mistyped launch refused as described). No words is a usage error.
 bool IsShellRun(const std::vector<std::string>& words);
-// "[--check] [--changed] [--all] FILE...": compiles the named sources (and
+// "[--changed] [--all] FILE...": compiles the named sources (and
 // with --changed the macros, then processes, marked changed), each error
 // given to `report` as "FILE:LINE: message"; without --all the run stops at
 // the first. A compiled source is no longer marked changed, as after F9.
-// Returns the exit code: 0, 1 after an error, 2 for a wrong command line.
+// Each source's traps (traps.h) follow it as "FILE:LINE: aviso: ...".
+// "--check" is the old spelling of a plain list. Returns the exit code: 0
+// (warnings or not), 1 after an error, 2 for a wrong command line.
 int RunShell(const std::vector<std::string>& words, const Stages& stages,
              bool (*report)(std::string_view cp850_line), unsigned threads = 1);
 

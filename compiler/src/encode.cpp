@@ -184,7 +184,11 @@ Instruction CompileInstructionIn(Context& ctx, LabelTable& labels, char* line, s
   const CommandTable* commands = ctx.run_tables->commands.get();
   if (commands == nullptr || !commands->FindPadded(line, w, &code) || (!in_macro && IsEndMacro(code))) {
     const std::string_view word(line, w);
-    out.Fail(kUnknownCommand, in_macro ? word : word.substr(0, kCommandNameChars));
+    // "Comando desconocido: pirnt"; an empty line (the end of the source
+    // inside an entry) has no word to name.
+    std::string tail = word.empty() ? "" : " ";
+    tail += in_macro ? word : word.substr(0, kCommandNameChars);
+    out.Fail(kUnknownCommand, tail);
   }
   if (in_macro && (IsTerminating(code) || IsMacroCall(code) || IsWrite(code))) out.Fail(kNotInMacro);
   ins.code = code;

@@ -54,13 +54,21 @@ void CompileHeader(Context& ctx, std::string_view line) {
   if (space == line.size()) ctx.Fail(kNeedVerbNoun);
   size_t noun_end = space + 1;
   while (noun_end < line.size() && line[noun_end] != ' ') ++noun_end;
-  std::string_view verb = line.substr(1, space - 1).substr(0, kHeaderWordChars);
-  std::string_view noun = line.substr(space + 1, noun_end - space - 1).substr(0, kHeaderWordChars);
+  std::string_view verb_written = line.substr(1, space - 1);
+  std::string_view noun_written = line.substr(space + 1, noun_end - space - 1);
+  std::string_view verb = verb_written.substr(0, kHeaderWordChars);
+  std::string_view noun = noun_written.substr(0, kHeaderWordChars);
+  // The message names the word as written, so a typing slip shows.
+  auto unknown = [&](std::string_view message, std::string_view word) {
+    std::string m(message);
+    if (!word.empty()) m.append(": ").append(word);
+    ctx.Fail(m);
+  };
   uint8_t code = kAnyWord;
-  if (verb != "*" && !ctx.run_tables->verbs.Find(verb, &code)) ctx.Fail(kUnknownVerb);
+  if (verb != "*" && !ctx.run_tables->verbs.Find(verb, &code)) unknown(kUnknownVerb, verb_written);
   ctx.out.AppendU8(code);
   code = kAnyWord;
-  if (noun != "*" && !ctx.run_tables->nouns.Find(noun, &code)) ctx.Fail(kUnknownNoun);
+  if (noun != "*" && !ctx.run_tables->nouns.Find(noun, &code)) unknown(kUnknownNoun, noun_written);
   ctx.out.AppendU8(code);
 }
 
@@ -312,6 +320,7 @@ void CheckLabels(Context& ctx, const LabelTable& labels) {
   uint16_t line = 0;
   if (labels.FindUnbalanced(&name, &line)) {
     std::string m(kUnbalancedLabel);
+    m += ' ';
     m += name;
     ctx.FailAt(m, line);
   }

@@ -27,6 +27,7 @@ namespace dos = pc::dos;
 
 constexpr const char* kListFile = "VXK.TMP";
 constexpr const char* kErrorFile = "ERROR.TMP";
+constexpr const char* kWarningFile = "AVISOS.TMP";
 constexpr size_t kVxkRecord = 98;
 constexpr size_t kModo2Record = 85;
 
@@ -48,21 +49,61 @@ std::vector<std::string> Qualifying(std::string_view pattern, uint8_t mask) {
   return names;
 }
 
-// Row 24 holds what fits of the message: written through the console, a
+// The compiler's warnings of this compile (AVISOS.TMP, "FILE:LINE: text"
+// lines appended by each of its runs): advice that changes no verdict.
+std::vector<std::string> ReadWarnings() {
+  std::vector<uint8_t> bytes;
+  std::vector<std::string> lines;
+  if (dos::ReadFile(kWarningFile, &bytes) != dos::kOk) return lines;
+  std::string line;
+  for (uint8_t b : bytes) {
+    if (b == '\n') {
+      if (!line.empty()) lines.push_back(line);
+      line.clear();
+    } else if (b != '\r') {
+      line += static_cast<char>(b);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// Row 24 holds what fits of the text: written through the console, a
 // longer one would wrap onto the footer of row 25 (the whole text is in the
-// editor's file and in vxk's FILE:LINE: line from a shell). The cells are
-// put straight into the row so that even the 80th leaves the cursor there.
-void ShowErrorLine() {
+// editor's file, in AVISOS.TMP and in vxk's FILE:LINE: line from a shell).
+// The cells are put straight into the row so that even the 80th leaves the
+// cursor there.
+void ShowRow24(uint8_t attribute, std::string text) {
   con::Window(1, 1, 80, 25);
-  std::string text = "Error en l\xA1nea " + std::to_string(g_error.line) + " : " + g_error.message;
   text.resize(pc::kTextColumns, ' ');
   uint8_t* row = pc::TextMemory() + (kErrorRow - 1) * pc::kTextColumns * 2;
   for (int c = 0; c < pc::kTextColumns; ++c) {
     row[c * 2] = static_cast<uint8_t>(text[c]);
-    row[c * 2 + 1] = 0x4E;
+    row[c * 2 + 1] = attribute;
   }
   con::GotoXY(pc::kTextColumns, kErrorRow);
   con::TextAttr(0x1F);
+}
+
+void ShowErrorLine() {
+  std::string text = "Error en l\xA1nea " + std::to_string(g_error.line) + " : " + g_error.message;
+  // A warning at the failing line says what is likely missing ("falta
+  // done..."), which the record's message cannot.
+  const std::string at = g_error.file + ":" + std::to_string(g_error.line) + ": ";
+  for (const std::string& w : ReadWarnings())
+    if (w.starts_with(at)) {
+      text += "; " + w.substr(at.size());
+      break;
+    }
+  ShowRow24(0x4E, text);
+}
+
+void ShowWarnings() {
+  std::vector<std::string> warnings = ReadWarnings();
+  if (warnings.empty()) return;
+  std::string text = "Aviso: " + warnings[0];
+  if (warnings.size() > 1) text = "(" + std::to_string(warnings.size()) + " avisos, en AVISOS.TMP) " + text;
+  ShowRow24(0x70, text);
 }
 
 std::vector<uint8_t> TakeErrorFile() {
@@ -215,6 +256,7 @@ bool HasChangedSources() {
 
 void CompileProject(uint8_t mask, bool wait) {
   Run().compile_failed = false;
+  dos::Delete(kWarningFile);  // the compiler appends this compile's own
   con::TextAttr(0x70);
   tk::DrawFrame(30, 8, 20, 7, tk::CurrentFrameStyle);
   con::GotoXY(35, 8);
@@ -244,6 +286,7 @@ void CompileProject(uint8_t mask, bool wait) {
   con::WriteLine("     FICHEROS ");
   con::WriteLine("    COMPILADOS");
   tk::FlushKeys();
+  if (wait) ShowWarnings();
   if (wait) {
     tk::WaitKey();
     tk::FlushKeys();  // a second flush with nothing between would find nothing

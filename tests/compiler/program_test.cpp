@@ -73,7 +73,7 @@ TEST_P(ProgramTest, ThreeProcessesWithAnErrorInTheSecond) {
   std::string rec = ReadRaw("ERROR.TMP");
   ASSERT_EQ(rec.size(), 98u);
   EXPECT_EQ(rec.substr(0, 6), "\x05" "2.VXR");
-  EXPECT_EQ(rec.substr(13, 18), "\x11" "Verbo desconocido");
+  EXPECT_EQ(rec.substr(13, 26), "\x19" "Verbo desconocido: saltar");
   EXPECT_EQ(rec.substr(94), std::string("\x03\0\0\0", 4));
 }
 
@@ -110,6 +110,97 @@ std::vector<std::string> Listing() {
 }
 
 const char* const kOutputs[] = {"ADV/1.XMP", "ADV/1.IDX", "ADV/1.PAK", "1.PN", "M.MCP"};
+
+// From a shell a bare list of sources compiles them; nothing that compiled
+// nothing ends with 0. The environment's launch keeps its protocol.
+TEST_P(ProgramTest, FromAShellAListOfSourcesCompiles) {
+  struct Case {
+    const char* words;
+    int code;
+    const char* says;   // part of what it prints ("" for nothing)
+    bool compiled;      // ADV/1.XMP written
+  };
+  const Case cases[] = {
+      {"1.VXR", 0, "", true},
+      {"1.VXR MAL.VXR", 1, "MAL.VXR:2: Verbo desconocido: saltar", true},
+      {"NADA.VXR", 1, "NADA.VXR: No se encuentra el fichero NADA.VXR", false},
+      {"", 2, "falta el nombre de un fuente", false},
+      {"--check 1.VXR", 0, "", true},  // the old spelling of a bare list
+      {"--compilar 1.VXR", 2, "desconocida", false},
+      {"1 qtw", 0, "no debe ser utilizado", false},  // a mistyped launch: refused as described
+  };
+  for (const Case& c : cases) {
+    fs::remove("ADV/1.XMP");
+    WriteRaw("1.VXR", "-coger llave\r\n  done\r\n\r\n");
+    WriteRaw("MAL.VXR", "-mirar *\r\n-saltar *\r\n  done\r\n\r\n");
+    std::string out;
+    EXPECT_EQ(Vxk(c.words, &out), c.code) << c.words << "\n" << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << c.words << "\n" << out;
+    EXPECT_EQ(fs::exists("ADV/1.XMP"), c.compiled) << c.words;
+    EXPECT_FALSE(fs::exists("ERROR.TMP")) << c.words;
+  }
+}
+
+// Traps that compile as the language says, told as warnings with FILE:LINE
+// from a shell and into AVISOS.TMP for the environment; the bytes and the
+// verdict stay as they were.
+TEST_P(ProgramTest, TrapsAreWarnedAndCompileAsBefore) {
+  WriteRaw("ADV/M.IDX", std::string(8, '\0'));  // messages 0 and 1
+  struct Case {
+    const char* source;
+    int code;              // from the shell
+    const char* expected;  // the lines on standard error, in order
+  };
+  const Case cases[] = {
+      {"-coger llave\r\n  write {Hola; amigo}\r\n  done\r\n  write {x}\r\n  done\r\n\r\n", 0,
+       "T.VXR:2: aviso: el ';' empieza un comentario tambi\xC3\xA9n dentro de write {...}: el texto sigue en las "
+       "l\xC3\xADneas siguientes, hasta la '}' de la l\xC3\xADnea 4\n"},
+      {"-coger llave\r\n  done\r\n-mirar *\r\n  done\r\n\\NOMBRE\r\n", 0,
+       "T.VXR:5: aviso: esta l\xC3\xADnea no se compila: la \xC3\xBAltima l\xC3\xADnea del fichero, fuera de "
+       "una entrada, se pasa por alto (a\xC3\xB1" "ade una l\xC3\xADnea en blanco tras ella)\n"},
+      {"-coger llave\r\n  message 1\r\n  mes 2\r\n  sysmess 42\r\n  sysmess 43\r\n  message @7\r\n  done\r\n\r\n", 0,
+       "T.VXR:3: aviso: no hay mensaje 2 en M.DEF (al jugar se ver\xC3\xAD" "a \xC2\xAB[mensaje 2 inexistente]\xC2\xBB)\n"
+       "T.VXR:5: aviso: no hay mensaje del sistema 43 (al jugar se ver\xC3\xAD" "a \xC2\xAB[mensaje del sistema 43 "
+       "inexistente]\xC2\xBB)\n"},
+      {"-coger llave\r\n  let 1 2\r\n-mirar *\r\n  done\r\n\r\n", 1,
+       "T.VXR:3: Se espera comando\n"
+       "T.VXR:3: aviso: falta done (o notdone, end, restart, exit) antes de esta cabecera: la entrada de la "
+       "l\xC3\xADnea 1 no termina\n"},
+      {"-coger llave\r\n  let 1 2\r\n\r\n", 1,
+       "T.VXR:3: Comando desconocido:\n"
+       "T.VXR:3: aviso: falta done (o notdone, end, restart, exit) al final de la entrada de la l\xC3\xADnea 1\n"},
+      {"-coger llave\r\n  pirnt 1\r\n  done\r\n\r\n", 1, "T.VXR:2: Comando desconocido: pirnt\n"},
+  };
+  for (const Case& c : cases) {
+    WriteRaw("T.VXR", c.source);
+    std::string out;
+    EXPECT_EQ(Vxk("T.VXR 2>&1 >/dev/null", &out), c.code) << c.source;
+    EXPECT_EQ(out, c.expected) << c.source;
+    // The environment's run: the same warnings in AVISOS.TMP, appended.
+    const std::string xmp = ReadRaw("ADV/T.XMP");
+    WriteRaw("T.VXR", c.source);
+    WriteRaw("VXK.TMP", "T.VXR\r\n");
+    WriteRaw("AVISOS.TMP", "antes\r\n");
+    EXPECT_EQ(Vxk("1 QTW"), 0);
+    std::string file = ReadRaw("AVISOS.TMP");
+    EXPECT_EQ(file.substr(0, 7), "antes\r\n") << c.source;
+    EXPECT_EQ(fs::exists("ERROR.TMP"), c.code != 0);
+    if (c.code == 0) {
+      EXPECT_EQ(ReadRaw("ADV/T.XMP"), xmp) << "the same bytes both ways";
+    }
+    size_t warnings = 0;
+    for (size_t at = 0; (at = file.find("\r\n", at)) != std::string::npos; at += 2) ++warnings;
+    size_t expected = 1;
+    for (size_t at = 0; (at = std::string(c.expected).find(" aviso: ", at)) != std::string::npos; ++at) ++expected;
+    EXPECT_EQ(warnings, expected) << file;
+    fs::remove("ERROR.TMP");
+  }
+  // The ';' trap compiles as the language always did: "Hola " and the next
+  // lines up to the '}', taken as they are.
+  WriteRaw("T.VXR", cases[0].source);
+  ASSERT_EQ(Vxk("T.VXR 2>/dev/null"), 0);
+  EXPECT_EQ(ReadRaw("ADV/T.PAK").size(), 2u + std::string("Hola   done  write {x").size());
+}
 
 TEST_P(ProgramTest, SecondCompileLeavesUnchangedOutputsUntouched) {
   WriteRaw("VXK.TMP", "M.MAC\r\n1.VXR\r\n");

@@ -14,6 +14,7 @@ struct Plan {
   char modo2_fails_on = 0;   // a letter
   std::string message = "FALTA ALGO";
   int32_t line = 27;
+  std::string warnings;  // what each VXK.EXE run appends to AVISOS.TMP
 };
 Plan g_plan;
 std::vector<std::string> g_lists;
@@ -36,6 +37,12 @@ vxr::ProgramRun FakeCompilers(std::string_view program, std::string_view cmd, st
   if (program == "VXK.EXE") {
     std::string list = ReadList();
     g_lists.push_back(list);
+    if (!g_plan.warnings.empty() && !list.empty()) {
+      std::vector<uint8_t> old;
+      pc::dos::ReadFile("AVISOS.TMP", &old);
+      old.insert(old.end(), g_plan.warnings.begin(), g_plan.warnings.end());
+      pc::dos::ReplaceFile("AVISOS.TMP", old);
+    }
     if (!g_plan.vxk_fails_on.empty() && list.find(g_plan.vxk_fails_on + "\r\n") != std::string::npos) {
       pc::ByteWriter w;
       pc::PString<12>(g_plan.error_file.empty() ? g_plan.vxk_fails_on : g_plan.error_file).Write(w);
@@ -165,6 +172,38 @@ TEST_F(CompileTest, TheErrorLineNeverCoversTheFooter) {
     EXPECT_EQ(g_row24_at_editor, c.row24) << c.line;
     EXPECT_EQ(g_row25_at_editor, footer) << c.line;
   }
+}
+
+// The compiler's warnings (AVISOS.TMP) are shown after a good compile, and
+// one at the failing line joins the error row; an old file is no news.
+TEST_F(CompileTest, WarningsAreShownAfterTheCompile) {
+  WriteRaw(dir_ + "/1.VXR", "");
+  WriteRaw(dir_ + "/AVISOS.TMP", "VIEJO.VXR:1: de otra vez\r\n");
+  g_plan.warnings = "1.VXR:3: no hay mensaje 9 en M.DEF\r\n1.VXR:5: otro\r\n";
+  RunWith({Keys({"Enter"}), Keys({"F9"}),
+           [] {
+             EXPECT_EQ(rig::Row(24).substr(0, 68),
+                       "(2 avisos, en AVISOS.TMP) Aviso: 1.VXR:3: no hay mensaje 9 en M.DEF ");
+             EXPECT_EQ(rig::AttrAt(1, 24), 0x70);
+             rig::PushKey("x");
+           },
+           [] {
+             EXPECT_EQ(rig::Row(24).find("Aviso"), std::string::npos);  // gone with the box
+             rig::PushKey("Alt-X");
+           }});
+  EXPECT_EQ(left_over_, 0u);
+  EXPECT_EQ(ReadRaw(dir_ + "/AVISOS.TMP"), "1.VXR:3: no hay mensaje 9 en M.DEF\r\n1.VXR:5: otro\r\n");
+}
+
+TEST_F(CompileTest, AWarningAtTheFailingLineJoinsTheErrorRow) {
+  WriteRaw(dir_ + "/4.VXR", "");
+  g_plan.vxk_fails_on = "4.VXR";
+  g_plan.message = "Se espera comando";
+  g_plan.warnings = "4.VXR:2: otra cosa\r\n4.VXR:27: falta done antes de esta cabecera\r\n";
+  RunWith({Keys({"Enter"}), Keys({"F9"}), Keys({"Alt-X"})});
+  EXPECT_EQ(left_over_, 0u);
+  const std::string want = "Error en l\xA1nea 27 : Se espera comando; falta done antes de esta cabecera ";
+  EXPECT_EQ(g_row24_at_editor.substr(0, want.size()), want);
 }
 
 TEST_F(CompileTest, ExternalEditorStartsAtTheErrorLineUnlessTurnedOff) {

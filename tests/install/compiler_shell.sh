@@ -18,7 +18,7 @@ crlf 'addscore' >NOPARAM.MAC
 
 # name | expected standard error (one line) | exit code
 cases=(
-  "BADCMD.VXR|BADCMD.VXR:4: Comando desconocido:nosuchcmd|1"
+  "BADCMD.VXR|BADCMD.VXR:4: Comando desconocido: nosuchcmd|1"
   "NOPARAM.MAC|NOPARAM.MAC:1: Falta parámetro requerido|1"
   "NOSUCH.VXR|NOSUCH.VXR: No se encuentra el fichero NOSUCH.VXR|1"
   "1.VXR||0"
