@@ -58,11 +58,15 @@ std::vector<Warning> FindTraps(const Context& ctx, const std::string& file_name,
   std::vector<Line> lines;
   SourceReader reader;
   if (reader.Open(file_name) != pc::dos::kOk) return out;
+  // A source that cannot be read to its end (a character without a code
+  // page 850 form) has its error already; its lines before it are judged,
+  // but none of them is the file's last.
+  bool whole = true;
   try {
     std::string raw;
     while (reader.ReadPhysicalLine(&raw)) lines.push_back({reader.line(), raw, Cook(raw)});
   } catch (const IoError&) {
-    // A source that cannot be read to its end has its error already.
+    whole = false;
   }
   reader.Close();
   auto warn = [&](uint16_t line, std::string message) { out.push_back({file_name, line, std::move(message)}); };
@@ -106,7 +110,7 @@ std::vector<Warning> FindTraps(const Context& ctx, const std::string& file_name,
       // The compiler reads a line, then finds the source at its end: that
       // line is passed over, as the language always did; a blank line
       // after it would have it compiled.
-      if (i + 1 == lines.size()) {
+      if (whole && i + 1 == lines.size()) {
         warn(l.number, "esta l\xA1nea no se compila: la \xA3ltima l\xA1nea del fichero, fuera de una entrada, "
                        "se pasa por alto (a\xA4" "ade una l\xA1nea en blanco tras ella)");
         return out;
