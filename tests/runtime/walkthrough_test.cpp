@@ -207,7 +207,7 @@ TEST_F(WalkthroughTest, WalkthroughsInUtf8OrCodePage850) {
       {"an order with an accent", "coger llave\nquítate la llave\n? No llevas eso puesto.\n", 0, ""},
       {"an order with an accent, CP850", Cp("coger llave\nquítate la llave\n? No llevas eso puesto.\n"), 0, ""},
       {"a ! with an accent can fail", "norte\n! No puedes ir por ahí.\n", 1, "no se esperaba"},
-      {"a ? with an accent is told as typed", "coger llave\n? jardín\n", 1, "se esperaba: «jardín»"},
+      {"a ? with an accent is told as typed", "coger llave\n? jardín\n", 1, "se esperaba:    «jardín»"},
       {"UTF-8 typed into a CP850 file", Cp("coger llave\n? en el jardín\n") + "! sótano\n", -1,
        "W.REC, línea 3: texto en UTF-8 en un recorrido en la página de códigos 850, columna 4"},
       {"a character without a CP850 form", "coger llave\n? 5 €\n", -1,
@@ -287,7 +287,7 @@ TEST_F(WalkthroughTest, FromAShell) {
   for (Case c : {Case{"/s SOLUCION.REC", 0, "¡Has salido de la casa con la moneda de oro!"},
                  Case{"/S MAL.REC", 1, "se esperaba:    «Coges una moneda»"},
                  // The verdict of a check that passed, after the transcript.
-                 Case{"solucion.rec", 0, "\nRecorrido cumplido: 23 órdenes, 31 comprobaciones\n"},
+                 Case{"solucion.rec", 0, "\nRecorrido cumplido: 31 órdenes, 39 comprobaciones\n"},
                  // Named as on disk, whatever case it was typed in.
                  Case{"/s mal.rec", 1, "MAL.REC, línea 2: tras la orden «coger llave»"},
                  Case{"/s NADA.REC", 1, "No se encuentra el recorrido NADA.REC"},
