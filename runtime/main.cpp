@@ -242,7 +242,10 @@ int main(int argc, char** argv) {
   if (!walk_name.empty()) game.UseWalkthrough(&walk, !script);
   game.SetPlainText(plain);
   if (seed) game.SetSeed(*seed);
+  // A frontend that shows the text beside the screen (the web page) reads it.
+  pc::ShareTranscript(&game.screen().transcript);
   int status = game.Play();
+  pc::ShareTranscript(nullptr);
   if (plain) {
     game.PlainFlush();
     const std::string& t = game.screen().transcript;

@@ -28,3 +28,27 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja ${KIT_CMAKE_ARGS:-}
 fi
 cmake --build "$build"
+
+# The web build (KIT_WEB=1): Debian's emscripten, the FM chip's source from
+# Debian's adplug source package, and the runtime for the page in
+# ./build-web (runtime/web.cmake, platform/frontends/web/README.md).
+if [ "${KIT_WEB:-0}" = 1 ]; then
+  if ! dpkg-query -W -f='${Status}' emscripten 2>/dev/null | grep -q 'install ok installed'; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends emscripten dpkg-dev
+  fi
+  # emcc runs its tools on node; a node from outside Debian finds Debian's
+  # node modules only through NODE_PATH.
+  export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+  web=${KIT_WEB_BUILD_DIR:-build-web}
+  if [ ! -f "$web/build.ninja" ]; then
+    # Emscripten's toolchain looks for programs in its own root only: ccache
+    # is named, so a fresh clone's web build comes from the cache too.
+    emcmake cmake -S . -B "$web" -G Ninja -DKIT_WEB=ON -DCMAKE_BUILD_TYPE=Release \
+      -DKIT_CCACHE_PROGRAM="$(command -v ccache || true)" \
+      -DKIT_WEB_ADPLUG_SOURCE="$(bash scripts/adplug_source.sh)"
+  fi
+  cmake --build "$web" -j2 --target tester
+fi

@@ -20,6 +20,7 @@
 
 #include "dos_attributes.h"
 #include "dos_internal.h"
+#include "host/host.h"
 #include "io_ring.h"
 #include "pc/cp850.h"
 #include "pc/out.h"
@@ -103,7 +104,7 @@ int NoteErrno(std::string_view name, int code, int os_error) {
 
 // DOS kept no access time; reading a file just written would otherwise
 // dirty its inode. Only the owner may ask, so others open as usual.
-std::atomic<bool> g_noatime{true};
+std::atomic<bool> g_noatime{host::AsksNoAtime()};
 
 SyncWatcher g_sync_watcher = nullptr;
 int Sync(int fd, bool directory) {

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "exec_internal.h"
+#include "host/host.h"
 #include "machine_state.h"
 #include "pc/cp850.h"
 #include "pc/dos.h"
@@ -201,14 +202,7 @@ Result RunResolved(const std::string& path, bool kit_program, std::vector<std::s
 
 }  // namespace
 
-std::string InstallDirectory() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string path(buf, static_cast<size_t>(n));
-  size_t slash = path.rfind('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
+std::string InstallDirectory() { return host::InstallDirectory(); }
 
 std::string FindProgram(std::string_view program, bool* kit_program) {
   if (kit_program != nullptr) *kit_program = false;

@@ -8,7 +8,7 @@
 // threads; there the ring takes only the opens and closes, which it does
 // inline, and the bytes go through plain calls on ordinary descriptors.
 #pragma once
-#include <liburing.h>
+#include "host/ring_api.h"
 
 #include <cerrno>
 #include <cstdint>

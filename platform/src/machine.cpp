@@ -3,14 +3,9 @@
 #include "pc/mouse.h"
 
 #include <fcntl.h>
-#include <linux/futex.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -24,6 +19,7 @@
 #include <string>
 #include <utility>
 
+#include "host/host.h"
 #include "machine_state.h"
 #include "sdl_library.h"
 #include "pc/dos.h"
@@ -37,8 +33,6 @@ namespace internal {
 void ResetConsole();
 void ConsoleOut(std::string_view cp850);
 std::string DescribeScreen();
-Frontend* StartTerminalFrontend();
-Frontend* StartWindowFrontend(bool whole_run);
 }  // namespace internal
 
 using internal::MachineState;
@@ -58,6 +52,8 @@ bool g_keyboard = true;
 std::string g_transcript;
 constexpr size_t kTranscriptLimit = 64 * 1024;
 bool g_reading_keys = false;  // the program is looking for keys right now
+const std::string* g_shared_transcript = nullptr;
+Awaiting g_awaiting = Awaiting::kKey;
 
 // Per-process delivery of hardware events.
 TimerHandler g_timer_handler = nullptr;
@@ -108,11 +104,7 @@ uint64_t MonotoneUnits() {
   return static_cast<uint64_t>(NowNs(CLOCK_MONOTONIC) / 1e6 * kUnitsPerMs);
 }
 
-void SleepNs(uint64_t ns) {
-  timespec ts{static_cast<time_t>(ns / 1000000000ull), static_cast<long>(ns % 1000000000ull)};
-  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-  }
-}
+void SleepNs(uint64_t ns) { host::SleepNs(ns); }
 
 // An empty poll is a wait when it is the second in a row and, on a real
 // clock, the program did next to nothing since the last one: a program that
@@ -388,16 +380,14 @@ void ResetProcessState() {
 namespace internal {
 
 MachineState* State() { return g_state; }
+const std::string* SharedTranscript() { return g_shared_transcript; }
+Awaiting AwaitingNow() { return g_awaiting; }
 
 void FutexWait(std::atomic<uint32_t>* word, uint32_t seen, int timeout_ms) {
-  timespec ts{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT, seen,
-          timeout_ms >= 0 ? &ts : nullptr, nullptr, 0);
+  host::WaitWord(word, seen, timeout_ms);
 }
 
-void FutexWake(std::atomic<uint32_t>* word) {
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE, 1 << 30, nullptr, nullptr, 0);
-}
+void FutexWake(std::atomic<uint32_t>* word) { host::WakeWord(word); }
 
 void SignalEvent() {
   if (g_state != nullptr) SignalEventOn(g_state);
@@ -454,26 +444,17 @@ bool PushKeyTo(MachineState* m, uint16_t key) {
 
 MachineMap MakeMachine(bool virtual_clock) {
   MachineMap map;
-  int fd = memfd_create("vxkit-machine", MFD_CLOEXEC);
-  if (fd < 0) return map;
-  if (ftruncate(fd, sizeof(MachineState)) != 0) {
-    close(fd);
-    return map;
-  }
-  void* p = mmap(nullptr, sizeof(MachineState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (p == MAP_FAILED) {
-    close(fd);
-    return map;
-  }
-  // The file starts zeroed, which is a valid state for every atomic field.
-  map.fd = fd;
-  map.state = static_cast<MachineState*>(p);
+  host::Region region = host::NewRegion(sizeof(MachineState));
+  if (region.base == nullptr) return map;
+  // The region starts zeroed, which is a valid state for every atomic field.
+  map.fd = region.fd;
+  map.state = static_cast<MachineState*>(region.base);
   InitState(map.state, virtual_clock);
   return map;
 }
 
 void FreeMachine(MachineMap* map) {
-  if (map->state != nullptr) munmap(map->state, sizeof(MachineState));
+  if (map->state != nullptr) host::UnmapRegion(map->state, sizeof(MachineState));
   if (map->fd >= 0) close(map->fd);
   *map = MachineMap{};
 }
@@ -502,10 +483,10 @@ bool KeepSdlNote(SdlUse use) {
   return true;
 }
 
-int CreateMachine(bool virtual_clock) {
+bool CreateMachine(bool virtual_clock) {
   DetachMachine();
   MachineMap map = MakeMachine(virtual_clock);
-  if (map.state == nullptr) return -1;
+  if (map.state == nullptr) return false;
   g_state = map.state;
   g_fd = map.fd;
   g_owner = true;
@@ -513,25 +494,21 @@ int CreateMachine(bool virtual_clock) {
   ReserveExitHooks();
   ConnectAudioClock();
   SetSdlNoteKeeper(KeepSdlNote);
-  return g_fd;
+  return true;
 }
 
 bool AttachMachine(int fd) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || st.st_size != static_cast<off_t>(sizeof(MachineState))) return false;
-  void* p = mmap(nullptr, sizeof(MachineState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (p == MAP_FAILED) return false;
+  void* p = host::MapRegion(fd, sizeof(MachineState));
+  if (p == nullptr) return false;
   auto* m = static_cast<MachineState*>(p);
   if (m->magic != kMachineMagic || m->version != kMachineVersion) {
-    munmap(p, sizeof(MachineState));
+    host::UnmapRegion(p, sizeof(MachineState));
     return false;
   }
   fcntl(fd, F_SETFD, FD_CLOEXEC);  // EXEC hands it on deliberately
   // A child on a machine cannot outlive the program that runs the machine:
   // with its owner gone nobody would ever feed it a key.
-  pid_t parent = getppid();
-  prctl(PR_SET_PDEATHSIG, SIGHUP);
-  if (getppid() != parent) raise(SIGHUP);
+  host::EndWithParent();
   g_state = m;
   g_fd = fd;
   g_owner = false;
@@ -569,7 +546,7 @@ void DetachMachine() {
   }
   SetSdlNoteKeeper(nullptr);
   if (g_owner) WriteSdlNote(g_state->sdl_missing.exchange(0));
-  munmap(g_state, sizeof(MachineState));
+  host::UnmapRegion(g_state, sizeof(MachineState));
   g_state = nullptr;
   if (g_fd >= 0) close(g_fd);
   g_fd = -1;
@@ -669,16 +646,16 @@ bool StartMachine(Terminal need) {
   // The window is chosen by the user; a terminal is the default.
   const char* chosen = std::getenv("VXKIT_FRONTEND");
   bool window = chosen != nullptr && std::strcmp(chosen, "window") == 0;
-  bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  // The host's own display (the web page) counts as a terminal.
+  bool terminal = host::HasOwnDisplay() || (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO));
   if (!window && !terminal) {
-    if (need == Terminal::kNeeded || internal::CreateMachine(false) < 0) return false;
+    if (need == Terminal::kNeeded || !internal::CreateMachine(false)) return false;
     SetOutSink(nullptr);
     g_keyboard = false;
     return true;
   }
-  if (internal::CreateMachine(false) < 0) return false;
-  internal::Frontend* f = window ? internal::StartWindowFrontend(true) : nullptr;
-  if (f == nullptr && terminal) f = internal::StartTerminalFrontend();
+  if (!internal::CreateMachine(false)) return false;
+  internal::Frontend* f = host::StartDisplay(window, terminal);
   if (f == nullptr) {
     internal::DetachMachine();
     return false;
@@ -707,6 +684,14 @@ bool GraphicsShown() {
 }
 
 void StopMachine() { internal::DetachMachine(); }
+
+void SetAwaiting(Awaiting what) { g_awaiting = what; }
+
+void ShareTranscript(const std::string* cp850) {
+  // The frontend takes what it has not read yet before the string goes.
+  if (cp850 == nullptr && g_owner && g_frontend != nullptr) g_frontend->Pump();
+  g_shared_transcript = cp850;
+}
 
 // ---- Video ----
 

@@ -6,6 +6,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "pc/machine.h"
@@ -130,6 +131,9 @@ void ForceClose(MachineState* m);
 [[noreturn]] void EndForClose();
 
 MachineState* State();  // null without a machine
+// What the program shared with ShareTranscript, or null.
+const std::string* SharedTranscript();
+Awaiting AwaitingNow();
 
 // Waiting on and waking a 32-bit word shared between processes.
 void FutexWait(std::atomic<uint32_t>* word, uint32_t seen, int timeout_ms);
@@ -172,8 +176,9 @@ inline bool ProgramIdle(const MachineState* m) {
 }
 
 // Maps a new machine (owner) or an inherited one. On a new one, `virtual_clock`
-// chooses the clock. Returns the descriptor of the memory file, or -1.
-int CreateMachine(bool virtual_clock);
+// chooses the clock. False when no memory could be had; MachineFd() then
+// names the record for EXEC (-1 where the host cannot share it).
+bool CreateMachine(bool virtual_clock);
 bool AttachMachine(int fd);
 void DetachMachine();
 int MachineFd();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/host.h"
 #include "machine_state.h"
 #include "pc/cp850.h"
 #include "pc/out.h"
@@ -81,6 +82,7 @@ std::string Decode(std::string_view bytes, Charset charset) {
 
 Screen ScreenFor() {
   if (Set(internal::kMachineVariable)) return Screen::kInherited;
+  if (host::HasOwnDisplay()) return Screen::kOwn;
   const char* frontend = std::getenv("VXKIT_FRONTEND");
   if (frontend != nullptr && std::strcmp(frontend, "window") == 0 && (Set("DISPLAY") || Set("WAYLAND_DISPLAY")))
     return Screen::kOwn;

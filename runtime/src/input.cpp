@@ -277,6 +277,7 @@ std::string Game::ReadLine(bool is_order) {
     PresentGraphics();
   };
   pc::SetCursorType(0x0607);
+  pc::SetAwaiting(pc::Awaiting::kLine);
   draw();
   const int timeout = is_order && timeout_seconds_ ? static_cast<int>(timeout_seconds_ * pc::kTicksPerSecond) : 0;
   uint32_t start = pc::TickCount();
@@ -291,6 +292,7 @@ std::string Game::ReadLine(bool is_order) {
         w.row = r0;
         w.col = c0;
         screen_.NewLine();
+        pc::SetAwaiting(pc::Awaiting::kKey);
         return "";
       }
       continue;
@@ -314,6 +316,7 @@ std::string Game::ReadLine(bool is_order) {
     }
     draw();
   }
+  pc::SetAwaiting(pc::Awaiting::kKey);
   // The line stays on screen as typed, and goes into the transcript.
   std::string typed = buf;
   buf.clear();

@@ -117,7 +117,7 @@ uint16_t KeyByName(std::string_view name) { return internal::KeyForName(name); }
 void StartHeadless(std::function<void()> on_wait) {
   // Tests make no sound unless they ask for it.
   setenv("KIT_AUDIO", "none", 0);
-  if (internal::CreateMachine(true) < 0) throw std::runtime_error("no memory for a machine");
+  if (!internal::CreateMachine(true)) throw std::runtime_error("no memory for a machine");
   g_pending.clear();
   g_on_wait = std::move(on_wait);
   internal::SetWaitHook(OnWait);

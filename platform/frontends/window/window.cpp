@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../src/keys.h"
+#include "../raster/raster.h"
 #include "../../src/machine_state.h"
 #include "../../src/sdl_library.h"
 #include "window_fit.h"
@@ -24,8 +25,8 @@
 namespace pc::internal {
 namespace {
 
-constexpr int kWidth = 640;  // 80 x 8 and 320 x 2
-constexpr int kHeight = 400;  // 25 x 16 and 200 x 2; 480 in a 640x480 mode
+constexpr int kWidth = Raster::kWidth;
+constexpr int kHeight = Raster::kHeight;
 
 // The SDL entry points the window uses, listed once.
 #define KIT_SDL_WINDOW_FUNCTIONS(X)                                                          \
@@ -131,7 +132,6 @@ class WindowFrontend : public Frontend {
                                       kWidth, kHeight);
     if (texture_ == nullptr) return false;
     sdl_.SDL_StartTextInput();
-    pixels_.assign(kWidth * kHeight, 0);
     height_ = kHeight;
     LoadStandardFont();
     return true;
@@ -215,7 +215,7 @@ class WindowFrontend : public Frontend {
       }
       case SDL_WINDOWEVENT:
         // A resized or uncovered window is drawn again whole.
-        last_.clear();
+        raster_.Invalidate();
         break;
       case SDL_MOUSEMOTION:
         MouseInputOn(m, e.motion.x, e.motion.y * kMouseHeight / height_, static_cast<int>(m->mouse_buttons.load()));
@@ -233,51 +233,10 @@ class WindowFrontend : public Frontend {
     }
   }
 
-  static uint32_t Argb(const uint8_t dac[3]) {
-    auto c = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
-    return 0xFF000000u | c(dac[0]) << 16 | c(dac[1]) << 8 | c(dac[2]);
-  }
-
   void Draw(MachineState* m) {
-    // Only when something the picture depends on changed.
-    std::vector<uint8_t> now;
-    uint32_t mode = m->video_mode.load();
-    now.push_back(static_cast<uint8_t>(mode));
-    now.push_back(static_cast<uint8_t>(m->display_on.load()));
-    now.insert(now.end(), &m->dac[0][0], &m->dac[0][0] + sizeof m->dac);
-    now.push_back(static_cast<uint8_t>(m->border.load()));
-    int fw = 0, fh = 0;
-    bool graphics = GraphicsFrame(m, &fw, &fh);
-    if (graphics) {
-      now.push_back(static_cast<uint8_t>(fh >> 8));
-      now.insert(now.end(), m->frame, m->frame + static_cast<size_t>(fw) * static_cast<size_t>(fh));
-    } else {
-      now.insert(now.end(), m->text, m->text + sizeof m->text);
-      now.insert(now.end(), m->font, m->font + sizeof m->font);
-      for (uint32_t v : {m->cursor_shape.load(), m->cursor_row.load(), m->cursor_column.load()})
-        for (int i = 0; i < 4; ++i) now.push_back(static_cast<uint8_t>(v >> (i * 8)));
-    }
-    if (now == last_) return;
-    last_.swap(now);
-    if (!Resize(graphics && fw == kWidth ? fh : kHeight)) return;
-    if (!m->display_on.load()) {
-      std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u);
-    } else if (graphics && fw == kWidth) {
-      uint32_t colours[256];
-      for (int i = 0; i < 256; ++i) colours[i] = Argb(m->dac[i]);
-      for (size_t i = 0, n = static_cast<size_t>(fw) * static_cast<size_t>(fh); i < n; ++i)
-        pixels_[i] = colours[m->frame[i]];
-    } else if (graphics && fw * 2 == kWidth && fh * 2 == kHeight) {
-      for (int y = 0; y < fh; ++y)
-        for (int x = 0; x < fw; ++x) {
-          uint32_t c = Argb(m->dac[m->frame[y * fw + x]]);
-          uint32_t* p = &pixels_[(y * 2) * kWidth + x * 2];
-          p[0] = p[1] = p[kWidth] = p[kWidth + 1] = c;
-        }
-    } else if (!graphics) {
-      DrawText(m);
-    }
-    sdl_.SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kWidth * 4);
+    if (!raster_.Update(m, standard_font_.data())) return;
+    if (!Resize(raster_.height())) return;
+    sdl_.SDL_UpdateTexture(texture_, nullptr, raster_.pixels().data(), kWidth * 4);
     // What the window's shape leaves around the picture is the border.
     uint8_t border[3];
     BorderRgb(m, border);
@@ -294,40 +253,13 @@ class WindowFrontend : public Frontend {
     if (texture_ != nullptr) sdl_.SDL_DestroyTexture(texture_);
     texture_ = sdl_.SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth,
                                       height);
-    if (texture_ == nullptr) return false;
+    if (texture_ == nullptr) {
+      raster_.Invalidate();
+      return false;
+    }
     sdl_.SDL_RenderSetLogicalSize(renderer_, kWidth, height);
     height_ = height;
-    pixels_.assign(static_cast<size_t>(kWidth) * static_cast<size_t>(height), 0xFF000000u);
     return true;
-  }
-
-  void DrawText(MachineState* m) {
-    const uint8_t* font = m->font_standard.load() ? standard_font_.data() : m->font;
-    uint32_t colours[16];
-    for (int i = 0; i < 16; ++i) {
-      uint8_t rgb[3];
-      TextColourRgb(m, i, rgb);
-      colours[i] = 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
-    }
-    for (int r = 0; r < kTextRows; ++r)
-      for (int c = 0; c < kTextColumns; ++c) {
-        uint8_t ch = m->text[(r * kTextColumns + c) * 2], attr = m->text[(r * kTextColumns + c) * 2 + 1];
-        uint32_t fg = colours[attr & 15], bg = colours[(attr >> 4) & 7];
-        for (int line = 0; line < 16; ++line) {
-          uint8_t bits = font[ch * 16 + line];
-          uint32_t* p = &pixels_[(r * 16 + line) * kWidth + c * 8];
-          for (int x = 0; x < 8; ++x) p[x] = (bits & (0x80 >> x)) ? fg : bg;
-        }
-      }
-    uint32_t shape = m->cursor_shape.load();
-    int start = (shape >> 8) & 0x1F, end = shape & 0x1F;
-    if ((shape & 0x2000) == 0 && start <= end) {
-      int r = static_cast<int>(m->cursor_row.load()), c = static_cast<int>(m->cursor_column.load());
-      uint8_t attr = m->text[(r * kTextColumns + c) * 2 + 1];
-      // The BIOS shape counts 8 lines; the 16-line cell doubles it.
-      for (int line = start * 2; line <= end * 2 + 1 && line < 16; ++line)
-        for (int x = 0; x < 8; ++x) pixels_[(r * 16 + line) * kWidth + c * 8 + x] = colours[attr & 15];
-    }
   }
 
   Sdl sdl_;
@@ -335,9 +267,8 @@ class WindowFrontend : public Frontend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  std::vector<uint32_t> pixels_;
+  Raster raster_;
   int height_ = kHeight;
-  std::vector<uint8_t> last_;
   std::vector<uint8_t> standard_font_;
 };
 
