@@ -559,6 +559,24 @@ int ReplaceFile(std::string_view name, const void* data, size_t n) {
   return err;
 }
 
+int ReplaceHostFile(std::string_view linux_path, const void* data, size_t n) {
+  // An existing Linux name is taken as it is by the name resolution; a new
+  // one is made empty first, and removed again if the replacement fails.
+  std::string path(linux_path);
+  bool made = false;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd >= 0) {
+    ::close(fd);
+    NoteAdded(path, false, true);
+    made = true;
+  } else if (errno != EEXIST) {
+    return NoteErrno(linux_path, FromErrno(errno, kAccessDenied), errno);
+  }
+  int err = ReplaceFile(linux_path, data, n);
+  if (err != kOk && made && unlink(path.c_str()) == 0) NoteRemoved(path);
+  return err;
+}
+
 // ---- many files in few system calls ----
 
 namespace {

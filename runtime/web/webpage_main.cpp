@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   std::string page;
   if (error.empty()) page = rt::web::BuildPage(parts, files, &error);
   if (!error.empty()) return Fail(error);
-  if (pc::dos::ReplaceFile(argv[7], page.data(), page.size()) != pc::dos::kOk)
+  if (pc::dos::ReplaceHostFile(argv[7], page.data(), page.size()) != pc::dos::kOk)
     return Fail(std::string("no se puede escribir ") + argv[7]);
   return 0;
 }

@@ -779,3 +779,35 @@ TEST(DosHelpers, RunErrorReportsAndExitsWithTheNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+class HostFileTest : public TempDirTest {};
+
+// A published page's index.html keeps its Linux name, new or replaced; a
+// failed replacement leaves neither an empty file nor a scratch behind.
+TEST_F(HostFileTest, ReplacesUnderTheNameAsGiven) {
+  const std::string page = dir_ + "/sitio/index.html";
+  fs::create_directory("sitio");
+  ASSERT_EQ(ReplaceHostFile(page, "uno", 3), kOk);
+  EXPECT_EQ(ReadRaw(page), "uno");
+  EXPECT_FALSE(fs::exists("sitio/INDEX.HTM"));
+  ASSERT_EQ(ReplaceHostFile(page, "dos!", 4), kOk);
+  EXPECT_EQ(ReadRaw(page), "dos!");
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator("sitio")) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"index.html"}));
+
+  if (geteuid() != 0) {
+    fs::create_directory("cerrado");
+    fs::permissions("cerrado", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(ReplaceHostFile(dir_ + "/cerrado/index.html", "x", 1), kAccessDenied);
+    EXPECT_TRUE(fs::is_empty("cerrado"));
+  }
+  // A directory in the way is no file to replace.
+  fs::create_directory("sitio/otra.html");
+  EXPECT_NE(ReplaceHostFile(dir_ + "/sitio/otra.html", "x", 1), kOk);
+  EXPECT_TRUE(fs::is_directory("sitio/otra.html"));
+}
+
+}  // namespace

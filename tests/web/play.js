@@ -1,9 +1,9 @@
 // Plays a published game page in headless Chromium as a player would: the
 // walkthrough's orders typed as keys (Intro alone where the game waits for a
 // key), until the game ends. Writes the page's transcript.
-//   node play.js URL|FILE WALKTHROUGH.utf8 TRANSCRIPT [SCREENSHOT.png]
-// A file is opened from file://, or with --http from a static server of its
-// directory that sends no special headers.
+//   node play.js [--http] [--texto] PAGE.html WALKTHROUGH.utf8 TRANSCRIPT [SCREENSHOT.png]
+// The page is opened from file://, or with --http from a static server of its
+// directory that sends no special headers; --texto opens it with text alone.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -12,8 +12,14 @@ const path = require('path');
 const puppeteer = require('puppeteer-core');
 
 const args = process.argv.slice(2);
-const overHttp = args[0] === '--http';
-if (overHttp) args.shift();
+let overHttp = false;
+let textOnly = false;
+while (args.length && args[0].startsWith('--')) {
+  const flag = args.shift();
+  if (flag === '--http') overHttp = true;
+  else if (flag === '--texto') textOnly = true;
+  else throw new Error('unknown flag ' + flag);
+}
 const [pagePath, walkPath, transcriptPath, screenshotPath] = args;
 const kMaxSteps = 5000;
 const kWaitMs = 60000;
@@ -48,6 +54,7 @@ async function main() {
     server = await serve(path.dirname(path.resolve(pagePath)));
     url = `http://127.0.0.1:${server.address().port}/${path.basename(pagePath)}`;
   }
+  if (textOnly) url += '?texto';
   const browser = await puppeteer.launch({
     executablePath: '/usr/bin/chromium',
     ignoreDefaultArgs: true,

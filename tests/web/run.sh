@@ -45,21 +45,35 @@ mkdir -p "$work/sitio"
 build/tools/webpage build-web/kit/tester.js platform/frontends/web/page.html platform/frontends/web/page.js \
   "$kit" "$work/EJEMPLO" "La casa del jardín" "$work/sitio/index.html"
 
+# With text alone the game wraps at the text screen's 80 columns, as /S
+# does: the transcripts must be the same bytes. With pictures its windows
+# have the 40 cells of mode 13h: the same text, wrapped at other places.
 passed=0
 failed=0
 for how in file http; do
-  flag=""
-  [ "$how" = http ] && flag=--http
-  shot=${KIT_WEB_SCREENSHOT_DIR:+$KIT_WEB_SCREENSHOT_DIR/example-$how.png}
-  if node tests/web/play.js $flag "$work/sitio/index.html" "$work/solucion.txt" "$work/page-$how.txt" $shot &&
-     cmp -s "$work/native.txt" "$work/page-$how.txt"; then
-    echo "web page from $how: transcript equals the native one"
-    passed=$((passed + 1))
-  else
-    echo "web page from $how: transcript differs from the native one"
-    [ -f "$work/page-$how.txt" ] && diff "$work/native.txt" "$work/page-$how.txt" | head -n 40
-    failed=$((failed + 1))
-  fi
+  for mode in texto imagenes; do
+    flags=""
+    [ "$how" = http ] && flags="--http"
+    [ "$mode" = texto ] && flags="$flags --texto"
+    shot=${KIT_WEB_SCREENSHOT_DIR:+$KIT_WEB_SCREENSHOT_DIR/example-$how-$mode.png}
+    out="$work/page-$how-$mode.txt"
+    ok=0
+    if node tests/web/play.js $flags "$work/sitio/index.html" "$work/solucion.txt" "$out" $shot; then
+      if [ "$mode" = texto ]; then
+        cmp -s "$work/native.txt" "$out" && ok=1
+      else
+        [ "$(tr -s '[:space:]' ' ' < "$work/native.txt")" = "$(tr -s '[:space:]' ' ' < "$out")" ] && ok=1
+      fi
+    fi
+    if [ $ok = 1 ]; then
+      echo "web page, $how, $mode: the transcript is the native one"
+      passed=$((passed + 1))
+    else
+      echo "web page, $how, $mode: the transcript differs from the native one"
+      [ -f "$out" ] && diff "$work/native.txt" "$out" | head -n 40
+      failed=$((failed + 1))
+    fi
+  done
 done
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -10,6 +10,11 @@
   var lectura = document.getElementById('lectura');
   var context = canvas.getContext('2d');
   var transcript = '';
+  // "?texto": the game on its text screen alone, without pictures.
+  var textOnly = /(^|[?&])texto(&|$)/.test(location.search.substring(1));
+  var modo = document.getElementById('modo');
+  modo.textContent = textOnly ? 'Jugar con imágenes' : 'Jugar solo con texto';
+  modo.href = textOnly ? location.pathname : '?texto';
   var ended = false;
 
   var NAMED = {
@@ -123,6 +128,7 @@
     arguments: [],
     vxkitKeys: [],
     vxkitWake: null,
+    vxkitTextOnly: textOnly,
     preRun: [function () {
       var FS = Module.FS;
       Object.keys(JUEGO_FICHEROS).forEach(function (path) {

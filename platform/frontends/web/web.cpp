@@ -43,6 +43,11 @@ EM_JS(void, vxkit_page_awaiting, (int line), {
   Module.vxkitAwaiting = line ? 'orden' : 'tecla';
 });
 
+// 1 when the page shows pictures, 0 when the player chose text alone.
+EM_JS(int, vxkit_page_graphics, (), {
+  return Module.vxkitTextOnly ? 0 : 1;
+});
+
 EM_JS(void, vxkit_page_ended, (), {
   if (Module.vxkitEnded) Module.vxkitEnded();
 });
@@ -62,6 +67,9 @@ class WebFrontend : public Frontend {
       standard_font_.assign(bytes.begin() + 16, bytes.end());
     else
       standard_font_.assign(kFontBytes, 0);
+    // The page decides whether a program's pictures are shown: with text
+    // alone, a game stays on the text screen as on a terminal without them.
+    if (MachineState* m = State()) m->graphics_decider.store(1);
   }
 
   void Pump() override {
@@ -78,6 +86,8 @@ class WebFrontend : public Frontend {
       m->shift_flags.store(static_cast<uint32_t>(shift));
       if (uint16_t key = KeyForName(name); key != 0) PushKeyTo(m, key);
     }
+    if (m->graphics_display.load() == kGraphicsPending)
+      m->graphics_display.store(vxkit_page_graphics() ? kGraphicsShown : kGraphicsHidden);
     SendText();
     vxkit_page_awaiting(AwaitingNow() == Awaiting::kLine ? 1 : 0);
     if (!raster_.Update(m, standard_font_.data())) return;
