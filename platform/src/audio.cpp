@@ -16,6 +16,7 @@
 #include <string>
 
 #include "audio_internal.h"
+#include "host/host.h"
 #include "sdl_library.h"
 #include "pc/bytes.h"
 #include "pc/dos.h"
@@ -193,7 +194,8 @@ void Stream::Start(Sink s, std::string_view wav_path) {
   if (s == Sink::kSdl && !OpenDevice()) {
     sink = Sink::kNone;
     // No device is the machine's own business; no SDL2 is the author's to mend.
-    if (internal::SdlLibrary() == nullptr) internal::NoteSdlMissing(internal::kSdlForSound);
+    if (host::SoundThroughSdl() && internal::SdlLibrary() == nullptr)
+      internal::NoteSdlMissing(internal::kSdlForSound);
   }
   static bool hooked = false;
   if (!hooked) {

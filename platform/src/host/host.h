@@ -15,6 +15,7 @@
 // | a child's parent dies  | SIGHUP (prctl)                      | no children                       |
 // | display of a program   | window or terminal                  | the page's canvas                 |
 // | the kit's directory    | the running binary's                | /kit, laid out by the page        |
+// | the audio device       | SDL2, loaded when first used        | none yet (audio_web.cpp)          |
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -55,6 +56,10 @@ bool AsksNoAtime();
 // Where the kit's programs and data lie (NORMAL.FNT, ADV with the kit's
 // system messages).
 std::string InstallDirectory();
+
+// Whether the audio device comes from SDL2, so a missing SDL2 is worth a
+// word to the author.
+bool SoundThroughSdl();
 
 // A display of the host's own that is no terminal (the web page's canvas):
 // programs play on it whatever their standard streams are.

@@ -16,4 +16,6 @@ std::string InstallDirectory() {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+bool SoundThroughSdl() { return true; }
+
 }  // namespace pc::host

@@ -9,4 +9,6 @@ bool AsksNoAtime() { return false; }
 // The page puts the kit's files there (page.js).
 std::string InstallDirectory() { return "/kit"; }
 
+bool SoundThroughSdl() { return false; }
+
 }  // namespace pc::host
