@@ -13,6 +13,7 @@
 #include "check.h"
 #include "diagscreen.h"
 #include "game.h"
+#include "pc/beside.h"
 #include "pc/cp850.h"
 #include "pc/dos.h"
 #include "pc/exec.h"

@@ -11,10 +11,13 @@ target_link_options(system_messages_inc PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GRO
 # The runtime: started by the page (page.js) with the game's files in its
 # memory file system. FS for the page to lay them out; the waits that give
 # the page its turn are the host's yield (Asyncify.handleSleep).
+# The waits: Asyncify around the host's one import (the benchmark links the
+# same, to measure what it costs).
+set(KIT_WEB_WAIT_OPTIONS -sASYNCIFY=1 -sASYNCIFY_IMPORTS=[vxkit_host_yield])
+set(KIT_WEB_WAIT_OPTIONS ${KIT_WEB_WAIT_OPTIONS} PARENT_SCOPE)
 target_link_options(tester PRIVATE
   -sSINGLE_FILE=1
-  -sASYNCIFY=1
-  -sASYNCIFY_IMPORTS=[vxkit_host_yield]
+  ${KIT_WEB_WAIT_OPTIONS}
   -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=1
   -sENVIRONMENT=web,node

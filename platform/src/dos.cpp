@@ -23,6 +23,7 @@
 #include "host/host.h"
 #include "io_ring.h"
 #include "pc/cp850.h"
+#include "pc/host_file.h"
 #include "pc/out.h"
 
 namespace pc::dos {

@@ -23,6 +23,7 @@
 #include "machine_state.h"
 #include "sdl_library.h"
 #include "pc/dos.h"
+#include "pc/beside.h"
 #include "pc/out.h"
 #ifdef KIT_HAVE_SOUND
 #include "pc/audio.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "pc/beside.h"
 #include "pc/machine.h"
 
 namespace pc::internal {

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "game.h"
+#include "pc/beside.h"
 #include "pc/bytes.h"
 #include "pc/cp850.h"
 #include "pc/dos.h"

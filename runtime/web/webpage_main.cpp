@@ -7,6 +7,7 @@
 #include "page.h"
 #include "pc/cp850.h"
 #include "pc/dos.h"
+#include "pc/host_file.h"
 #include "pc/out.h"
 
 namespace {

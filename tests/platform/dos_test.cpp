@@ -12,6 +12,7 @@
 #include <set>
 
 #include "pc/textfile.h"
+#include "pc/host_file.h"
 #include "test_dir.h"
 
 namespace fs = std::filesystem;

@@ -212,10 +212,6 @@ int ReplaceFile(std::string_view name, const void* data, size_t n);
 inline int ReplaceFile(std::string_view name, const std::vector<uint8_t>& b) {
   return ReplaceFile(name, b.data(), b.size());
 }
-// A file named by a Linux path whose name is not DOS's to choose (a published
-// page's `index.html`): replaced as ReplaceFile does, under the name exactly
-// as given, never cut to 8.3.
-int ReplaceHostFile(std::string_view linux_path, const void* data, size_t n);
 
 struct FindData {
   std::string name;  // as DOS shows it: upper case, CP850

@@ -10,7 +10,6 @@
 // waiting sleeps, it never spins a core.
 #pragma once
 #include <cstdint>
-#include <string>
 
 namespace pc {
 
@@ -42,16 +41,6 @@ bool HaveMachine();
 // Leaves the machine: the owner restores the terminal. Also run on exit and
 // on a run-time error.
 void StopMachine();
-// A text copy of what the program shows (CP850, lines ending in LF, only
-// ever appended to), for a frontend that offers the text beside the screen:
-// the web page's reading line and its transcript. The program keeps the
-// string alive while it runs; nullptr withdraws it.
-void ShareTranscript(const std::string* cp850);
-// What the program's key reads are for, for a frontend that offers more than
-// keys (the web page's order line on a phone): a line typed and ended with
-// Enter, or a single key. Key reads are for a key until a program says so.
-enum class Awaiting { kKey, kLine };
-void SetAwaiting(Awaiting what);
 
 // ---- Video (interrupt 10h, memory at B800h and A000h, DAC ports) ----
 uint8_t* TextMemory();  // kTextBytes; offset ((row-1)*80 + (col-1))*2
