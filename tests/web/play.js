@@ -63,8 +63,9 @@ async function main() {
       `--user-data-dir=${profile}`, '--window-size=900,760'],
   });
   const failures = [];
+  let page = null;
   try {
-    const page = await browser.newPage();
+    page = await browser.newPage();
     await page.setViewport({ width: 900, height: 760 });
     page.on('pageerror', (e) => failures.push('page error: ' + e.message));
     page.on('console', (m) => { if (m.type() === 'error') failures.push('console: ' + m.text()); });
@@ -96,6 +97,17 @@ async function main() {
     }
     if (next < answers.length) failures.push(`the game ended with ${answers.length - next} lines of the walkthrough left`);
     fs.writeFileSync(transcriptPath, await page.evaluate(() => juego.transcripcion()));
+  } catch (e) {
+    // What the player saw when it went wrong, for the log.
+    if (page) {
+      const seen = await page.evaluate(() => window.juego ? juego.transcripcion() : '').catch(() => '');
+      const state = await page.evaluate(() => JSON.stringify({
+        espera: window.juego && juego.espera(), ocioso: !!Module.vxkitIdle, teclas: Module.vxkitKeys.length,
+        estado: document.getElementById('estado').textContent })).catch(() => '');
+      console.error('page state: ' + state + '\nlast text:\n' + seen.split('\n').slice(-12).join('\n'));
+      if (screenshotPath) await page.screenshot({ path: screenshotPath }).catch(() => {});
+    }
+    throw e;
   } finally {
     await browser.close();
     if (server) server.close();
