@@ -40,7 +40,10 @@ cp "$kit/ADV/VXR.CON" "$work/EJEMPLO/ADV/"
   rm -f VXK.TMP
   "$kit/tester" SOLUCION.REC /S > "$work/native.txt"
 )
-iconv -f CP850 -t UTF-8 "$work/EJEMPLO/SOLUCION.REC" > "$work/solucion.txt"
+# A walkthrough is UTF-8 or, where it is not valid UTF-8, code page 850.
+if iconv -f UTF-8 -t UTF-8 "$work/EJEMPLO/SOLUCION.REC" > "$work/solucion.txt" 2>/dev/null; then :; else
+  iconv -f CP850 -t UTF-8 "$work/EJEMPLO/SOLUCION.REC" > "$work/solucion.txt"
+fi
 mkdir -p "$work/sitio"
 build/tools/webpage build-web/kit/tester.js platform/frontends/web/page.html platform/frontends/web/page.js \
   "$kit" "$work/EJEMPLO" "La casa del jardín" "$work/sitio/index.html"
