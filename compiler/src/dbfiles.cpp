@@ -1,6 +1,10 @@
 #include "dbfiles.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "database.h"
@@ -10,7 +14,20 @@ namespace vxk {
 
 namespace {
 constexpr std::string_view kWriteCause = ": disco lleno o protegido";
+
+// Tests stop a run as a kill would, at a known point instead of a moment:
+// VXKIT_TEST_KILL_AFTER_OUTPUTS=N ends the process with SIGKILL once N
+// outputs have gone to the disk (written in place or staged, none placed).
+void KillAfterOutputs(size_t written) {
+  static const long limit = [] {
+    const std::string set = pc::dos::GetEnv("VXKIT_TEST_KILL_AFTER_OUTPUTS");
+    return set.empty() ? 0L : std::atol(set.c_str());
+  }();
+  static std::atomic<long> total{0};
+  if (limit <= 0 || written == 0) return;
+  if (total.fetch_add(static_cast<long>(written)) + static_cast<long>(written) >= limit) raise(SIGKILL);
 }
+}  // namespace
 
 void ThrowIo(int dos_error, std::string_view file_name, bool writing) {
   std::string message;
@@ -94,6 +111,7 @@ void RunOutputs::Flush() {
   if (batch.empty()) return;
   pc::dos::StageChanged(batch);
   const pc::dos::NewContents* failed = nullptr;
+  size_t written = 0;
   for (size_t i = 0; i < batch.size(); ++i) {
     Entry& e = *held[i];
     HeldBytes().swap(e.bytes);
@@ -103,13 +121,16 @@ void RunOutputs::Flush() {
     } else if (batch[i].unchanged) {
       e.kind = Kind::kKeep;
     } else if (batch[i].created) {
+      ++written;
       e.kind = Kind::kKeep;  // the disk holds it already
       if (!e.created) e.created = std::make_unique<CreatedFile>(e.name);
     } else {
+      ++written;
       e.kind = Kind::kReplace;
       e.staged = std::move(batch[i].staged);
     }
   }
+  KillAfterOutputs(written);
   if (failed != nullptr) ThrowIo(failed->error, failed->name, true);
 }
 

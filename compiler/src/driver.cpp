@@ -28,6 +28,12 @@ constexpr size_t kListedNameChars = 12;
 constexpr size_t kMessageChars = 80;
 const char* const kWordFiles[3] = {"ADV\\V.DAT", "ADV\\N.DAT", "ADV\\P.DAT"};
 
+// A run killed before placing its outputs leaves their scratch files beside
+// them (the project's .MCP, ADV's database); nothing else removes them.
+void RemoveKilledRunsScratch() {
+  for (const char* directory : {".", "ADV"}) pc::dos::RemoveStaleScratch(directory);
+}
+
 }  // namespace
 
 // C.DAT, then the two automatic constants, each skipped when its name is
@@ -171,6 +177,7 @@ int RunCompiler(const std::vector<std::string>& words, const Stages& stages, uns
     pc::FlushOut();
     return 0;
   }
+  RemoveKilledRunsScratch();
   // The compiler alone changes the project while it runs.
   pc::dos::CacheDirectoryListings(true);
   struct CacheOff {
@@ -339,6 +346,7 @@ int RunShell(const std::vector<std::string>& words, const Stages& stages,
     report("vxk: falta el nombre de un fuente (vxk --help)");
     return 2;
   }
+  RemoveKilledRunsScratch();
   pc::dos::CacheDirectoryListings(true);
   struct CacheOff {
     ~CacheOff() { pc::dos::CacheDirectoryListings(false); }

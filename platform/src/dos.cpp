@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -365,9 +366,36 @@ int MakeHostDirectory(std::string_view linux_path) {
   std::string path(linux_path);
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? kOk : kAccessDenied;
-  if (mkdir(path.c_str(), 0777) != 0) return FromErrno(errno, kPathNotFound);
+  if (mkdir(path.c_str(), 0777) != 0) return NoteErrno(linux_path, FromErrno(errno, kPathNotFound), errno);
   NoteAdded(path, true);
   return kOk;
+}
+
+bool HostPathExists(std::string_view linux_path) {
+  struct stat st {};
+  return lstat(std::string(linux_path).c_str(), &st) == 0;
+}
+
+int RenameHostDirectory(std::string_view from, std::string_view to) {
+  const std::string src(from), dst(to);
+  if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) {
+    ForgetListings();
+    return kOk;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return NoteErrno(to, FromErrno(errno, kAccessDenied), errno);
+  // A file system without the flag: a look first, which a rename racing
+  // it could still beat, and rename(2) would replace an empty directory.
+  if (HostPathExists(to)) return Note(to, kAccessDenied, "acceso denegado");
+  if (std::rename(src.c_str(), dst.c_str()) != 0) return NoteErrno(to, FromErrno(errno, kAccessDenied), errno);
+  ForgetListings();
+  return kOk;
+}
+
+int RemoveHostTree(std::string_view linux_path) {
+  std::error_code ec;
+  std::filesystem::remove_all(std::filesystem::path(std::string(linux_path)), ec);
+  ForgetListings();
+  return ec ? NoteErrno(linux_path, FromErrno(ec.value(), kAccessDenied), ec.value()) : kOk;
 }
 
 int RemoveDirectory(std::string_view name) {
@@ -427,15 +455,6 @@ int ReadFile(std::string_view name, std::vector<uint8_t>* bytes, size_t limit) {
 
 namespace {
 constexpr int kScratchAttempts = 1000;
-// Scratch names held by this process's staged files, never taken as stale.
-std::mutex g_scratch_mutex;
-std::set<std::string> g_live_scratch;
-
-void ForgetScratch(const std::string& scratch) {
-  std::lock_guard lock(g_scratch_mutex);
-  g_live_scratch.erase(scratch);
-}
-
 // The permissions a scratch file is created with; a replacement needs its
 // own fchmod only where the old file's differ.
 int NewFileMode() {
@@ -477,14 +496,16 @@ int StagedFile::Create(std::string_view target, const File* existing) {
     std::string scratch = attempt ? path + ".~new-" + std::to_string(getpid()) + "-" +
                                         std::to_string(attempt)
                                   : path + ".~new";
-    std::lock_guard lock(g_scratch_mutex);
-    if (g_live_scratch.contains(scratch)) continue;
+    if (!TakeScratchName(scratch)) continue;
     int fd = ::open(scratch.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST && attempt > 0 && unlink(scratch.c_str()) == 0)
       fd = ::open(scratch.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return NoteErrno(target, FromErrno(errno, kAccessDenied), errno);
-    g_live_scratch.insert(scratch);
+    if (fd < 0) {
+      const int os_error = errno;
+      ForgetScratch(scratch);
+      if (os_error == EEXIST) continue;
+      return NoteErrno(target, FromErrno(os_error, kAccessDenied), os_error);
+    }
     file_.name_ = std::string(target);
     file_.fd_ = fd;
     file_.pos_ = 0;
@@ -715,11 +736,6 @@ struct Batch {
     file->access_ = Access::kRead;
   }
 
-  static bool TakeScratch(const std::string& scratch) {
-    std::lock_guard lock(g_scratch_mutex);
-    return g_live_scratch.insert(scratch).second;
-  }
-
   static void Stage(std::span<NewContents> files) {
     Ring* ring = Ring::OfThread();
     std::vector<Work> work(files.size());
@@ -819,7 +835,7 @@ struct Batch {
         w.in_place = w.absent && f.may_create;
         if (!w.in_place) {
           w.scratch = w.path + ".~new";
-          if (!TakeScratch(w.scratch)) {  // held by an earlier output of the run
+          if (!TakeScratchName(w.scratch)) {  // held by an earlier output of the run
             w.scratch.clear();
             w.on_ring = false;
             w.plain = true;
@@ -1185,6 +1201,12 @@ void RunExitHooks() {
 }
 
 void SetSyncWatcher(SyncWatcher watcher) { g_sync_watcher = watcher; }
+
+std::string FailureCause(int code, std::string* file) {
+  const bool named = g_failure.code == code;
+  if (file != nullptr) *file = named ? g_failure.name : "";
+  return named ? g_failure.cause : CauseOf(0, code);
+}
 
 [[gnu::noinline]] void RunError(int code) {
   // The code position is where the program called in, relative to its image,

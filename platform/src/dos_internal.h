@@ -28,4 +28,10 @@ void ForgetListings();
 // probe(dir), asked once per directory while listings are cached.
 bool CachedWritable(const std::string& dir, bool (*probe)(const std::string&));
 
+// Scratch names this process holds (dos_scratch.cpp): false when it holds
+// the name already. While it holds one in a directory it keeps a shared
+// lock on the directory, so no other run takes the scratch for a dead one's.
+bool TakeScratchName(const std::string& scratch);
+void ForgetScratch(const std::string& scratch);
+
 }  // namespace pc::dos

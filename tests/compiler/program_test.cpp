@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <map>
 #include <vector>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -481,6 +483,70 @@ TEST_P(ProgramTest, InputsThatAreNoFilesAreRefused) {
     std::string message(c.message);
     EXPECT_EQ(rec.substr(13, 1 + message.size()), static_cast<char>(message.size()) + message) << c.name;
     EXPECT_FALSE(fs::exists("ADV/1.XMP")) << c.name;
+    TearDown();
+  }
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Every regular file of the project and its ADV with its bytes, the
+// attribute index aside (it records which sources count as compiled).
+std::map<std::string, std::string> Contents() {
+  std::map<std::string, std::string> files;
+  for (const char* dir : {".", "ADV"})
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.is_regular_file() && e.path().filename() != ".vxattr")
+        files[e.path().string()] = Bytes(e.path().string());
+  return files;
+}
+
+// Runs killed while they replace every output (the test hook stops a run as
+// SIGKILL does, after so many outputs went to the disk), then one compile:
+// the project holds what a clean compile of the same sources gives, and no
+// scratch file of the killed runs.
+TEST_P(ProgramTest, KilledRunsLeaveNothingBehindTheNextCompile) {
+  constexpr int kSources = 40;
+  // A new version changes every output: the name, the instructions and
+  // the texts.
+  auto write_sources = [](int version) {
+    for (int n = 1; n <= kSources; ++n) {
+      std::string text = "\\p" + std::to_string(n) + "v" + std::to_string(version) + "\r\n-coger llave\r\n";
+      for (int w = 0; w < version; ++w) text += "  write {Texto " + std::to_string(n) + "." + std::to_string(w) + "}\r\n";
+      WriteRaw(std::to_string(n) + ".VXR", text + "  done\r\n");
+    }
+  };
+  const std::vector<int> cases[] = {{1}, {60}, {5, 5, 90, 150}};
+  for (const std::vector<int>& kills : cases) {
+    SCOPED_TRACE("kills after " + std::to_string(kills.front()) + " outputs, " + std::to_string(kills.size()) +
+                 " runs");
+    SetUp();
+    write_sources(1);
+    ASSERT_EQ(Vxk("--changed"), 0);
+    write_sources(2);
+    for (int after : kills) {
+      EXPECT_EQ(Vxk("--changed", nullptr, "VXKIT_TEST_KILL_AFTER_OUTPUTS=" + std::to_string(after)), 128 + SIGKILL);
+      size_t scratch = 0;
+      for (const std::string& f : Listing()) scratch += f.find(".~new") != std::string::npos ? 1 : 0;
+      EXPECT_GT(scratch, 0u) << "the kill came after the outputs were placed";
+    }
+    ASSERT_EQ(Vxk("--changed"), 0);
+    const std::map<std::string, std::string> after = Contents();
+    for (const auto& [name, bytes] : after)
+      EXPECT_EQ(name.find("~new"), std::string::npos) << name;
+    std::string names;
+    for (int n = 1; n <= kSources; ++n) {
+      names += " " + std::to_string(n) + ".VXR";
+      for (const char* out : {"ADV/%.XMP", "ADV/%.IDX", "ADV/%.PAK", "%.PN"}) {
+        std::string f = out;
+        f.replace(f.find('%'), 1, std::to_string(n));
+        fs::remove(f);
+      }
+    }
+    ASSERT_EQ(Vxk("--all" + names), 0);
+    EXPECT_EQ(Contents(), after);
     TearDown();
   }
 }

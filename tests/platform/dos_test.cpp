@@ -431,6 +431,71 @@ TEST_F(DosTest, StagedFileIsNotBlockedByScratchOfDeadRuns) {
   }
 }
 
+// Scratch files beside their targets in ADV, while another run holds two
+// of its own there and after that run was killed: only a run that is gone
+// loses its scratch; a name without a pid waits until no run holds any.
+TEST_F(DosTest, StaleScratchOfRunsThatAreGoneIsRemovedLiveScratchKept) {
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  waitpid(dead, nullptr, 0);
+  WriteRaw("adv/M.DAT.~new", "taken");  // so the other run's M.DAT gets its pid
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  pid_t other = fork();
+  if (other == 0) {
+    StagedFile l, m;
+    char c = l.Create("ADV\\L.DAT") == kOk && m.Create("ADV\\M.DAT") == kOk ? 'y' : 'n';
+    (void)!write(ready[1], &c, 1);
+    (void)!read(go[0], &c, 1);  // held until killed
+    _exit(0);
+  }
+  ASSERT_GT(other, 0);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  const std::string mine = std::to_string(getpid()), theirs = std::to_string(other);
+  StagedFile own;
+  ASSERT_EQ(own.Create("ADV\\O.DAT"), kOk);  // this run's live scratch
+  fs::create_directory("adv/X.DAT.~new");
+  struct Case {
+    std::string name;
+    bool made;          // written here (else made by a run)
+    bool while_other;   // still there while the other run lives
+    bool after_kill;    // still there once it was killed
+  } cases[] = {
+      {"w.dat", false, true, true},
+      {"A.DAT.~new", true, true, false},                         // no owner
+      {"B.DAT.~new-" + std::to_string(dead) + "-1", true, false, false},  // dead pid
+      {"C.DAT.~new-" + mine + "-3", true, false, false},         // our pid, not held
+      {"D.DAT.~new-" + theirs + "-2", true, true, false},        // a live pid
+      {"L.DAT.~new", false, true, false},                        // the other run's
+      {"M.DAT.~new-" + theirs + "-1", false, true, false},       // the other run's
+      {"O.DAT.~new", false, true, true},                         // ours, live
+      {"X.DAT.~new", false, true, true},                         // a directory
+      {"E.DAT.~new-12x-1", true, true, true},                    // not a scratch name
+  };
+  for (const Case& k : cases)
+    if (k.made) WriteRaw("adv/" + k.name, "left");
+  fs::remove("adv/M.DAT.~new");
+  size_t removed = 0;
+  ASSERT_EQ(RemoveStaleScratch("ADV", &removed), kOk);
+  for (const Case& k : cases) EXPECT_EQ(fs::exists("adv/" + k.name), k.while_other) << k.name;
+  EXPECT_EQ(removed, 2u);
+  kill(other, SIGKILL);
+  waitpid(other, nullptr, 0);
+  own.Abandon();
+  ASSERT_EQ(RemoveStaleScratch("ADV", &removed), kOk);
+  for (const Case& k : cases)
+    EXPECT_EQ(fs::exists("adv/" + k.name), k.after_kill && k.name != "O.DAT.~new") << k.name;
+  EXPECT_EQ(removed, 4u);
+  ASSERT_EQ(own.Create("ADV\\O.DAT"), kOk);
+  ASSERT_EQ(own.file().Write("new"), kOk);
+  ASSERT_EQ(own.Commit(), kOk);
+  EXPECT_EQ(ReadRaw("adv/O.DAT"), "new");
+}
+
 TEST_F(DosTest, StagedFilesOfOneTargetInOneRunKeepTheirOwnScratch) {
   WriteRaw("T.DAT.~new", "dead");  // sends both to the names with the pid
   StagedFile first, second;

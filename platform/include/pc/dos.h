@@ -98,6 +98,13 @@ int MakeDirectory(std::string_view name);
 // ~/aventuras/mi-juego`): made under the name exactly as given, never cut to
 // 8.3, so the author finds it where they asked. An existing directory is fine.
 int MakeHostDirectory(std::string_view linux_path);
+// The layout of something new under a scratch name beside its place
+// (`vxr --new`): whether a Linux path names anything, a directory renamed
+// to a name nothing has (never over an empty directory either), and a
+// scratch tree removed whole.
+bool HostPathExists(std::string_view linux_path);
+int RenameHostDirectory(std::string_view from, std::string_view to);
+int RemoveHostTree(std::string_view linux_path);
 int RemoveDirectory(std::string_view name);
 int ChangeDirectory(std::string_view name);
 bool FileExists(std::string_view name);
@@ -140,6 +147,14 @@ class StagedFile {
   std::string scratch_path_;
   int mode_ = -1;  // the old file's permissions, kept by the replacement
 };
+
+// Removes the scratch files that runs now gone left in a directory (a kill
+// between a staged output's create and its rename). A scratch is a dead
+// run's when no live process holds scratch in the directory (each holds a
+// shared lock on it while it has any), or when its name carries the pid of
+// a process that no longer exists; a live run's scratch is never touched.
+// Call it before the run stages anything. *removed counts the files.
+int RemoveStaleScratch(std::string_view directory, size_t* removed = nullptr);
 
 // ---- Many files in few system calls ----
 // Where the kernel offers an io_uring, an open, its read or write and its
@@ -269,6 +284,9 @@ std::string OutputName(std::string_view input, std::string_view extension);
 // (the frontend restores the terminal there). A second line on standard
 // error names the file whose call failed with N and why ("disco lleno").
 [[noreturn]] void RunError(int code);
+// Why this thread's last call that answered `code` failed ("disco lleno",
+// "acceso denegado" ...), and the file it named (empty when none did).
+std::string FailureCause(int code, std::string* file = nullptr);
 // Stops with RunError when code is not kOk.
 inline void Check(int code) {
   if (code != kOk) RunError(code);
