@@ -56,7 +56,16 @@ int NewProjectCommand(const std::string& directory, const char* invoked_as) {
     pc::OutLine(directory + "/" + name);
   }
   if (report.error != pc::dos::kOk) {
-    pc::OutLine("Error " + std::to_string(report.error) + " al crear " + directory);
+    // The file it stopped at, as the author would type it, and why; what
+    // was made before it is gone again.
+    std::string where = directory;
+    if (!report.failed.empty()) {
+      std::string failed = report.failed;
+      std::replace(failed.begin(), failed.end(), '\\', '/');
+      where = failed.front() == '/' ? failed : directory + "/" + failed;
+    }
+    pc::OutLine("Error " + std::to_string(report.error) + " al crear " + where + ": " + report.cause);
+    pc::OutLine("No se ha creado el proyecto " + directory + ".");
     return report.error;
   }
   pc::OutLine("Proyecto creado en " + directory + ".");

@@ -104,8 +104,10 @@ int Fail(int start_mode, int code, std::string_view message) {
   return code;
 }
 
-std::string EntryText() {
-  std::string text;
+// False when the author left with Esc.
+bool EntryText(std::string* typed) {
+  std::string& text = *typed;
+  text.clear();
   Pen pen{192, 80, 15, 0, 7};
   pc::FlushKeyboard();
   for (;;) {
@@ -113,11 +115,12 @@ std::string EntryText() {
     screen::DrawText(g_editor->data.font, &at, text + " ");
     uint16_t key = pc::ReadKey();
     uint8_t ch = key & 0xFF;
+    if (ch == 27) return false;
     if (ch == 13) break;
     if (ch == 8 && !text.empty()) text.pop_back();
     if (ch >= 32 && text.empty()) text.push_back(static_cast<char>(ch));
   }
-  return text;
+  return true;
 }
 
 int Decimal(const std::string& text) {
@@ -130,7 +133,8 @@ int Decimal(const std::string& text) {
   return v;
 }
 
-void NewSetDialog(Editor& e) {
+// False when the author left with Esc: no set is made.
+bool NewSetDialog(Editor& e) {
   const GameFont& ui = e.data.font;
   Pen title{0, 0, 32, 0, 7};
   screen::DrawText(ui, &title, kTitleLine);
@@ -139,7 +143,9 @@ void NewSetDialog(Editor& e) {
   for (;;) {
     Pen ask{0, 80, 15, 0, 7};
     screen::DrawText(ui, &ask, "Teclee el Ancho en pixels (4-8):");
-    int width = Decimal(EntryText());
+    std::string typed;
+    if (!EntryText(&typed)) return false;
+    int width = Decimal(typed);
     bool ok = width >= 1 && width <= 8;
     if (!ok) {
       Pen error{0, 96, 15, 0, 7};
@@ -149,7 +155,7 @@ void NewSetDialog(Editor& e) {
     screen::FillRect(0, 80, 319, 198, 0);
     if (ok) {
       e.font = GameFont::Blank(kEditorHeight, static_cast<uint8_t>(width));
-      return;
+      return true;
     }
   }
 }
@@ -428,8 +434,13 @@ int RunGlifos(const std::vector<std::string>& words, const std::string& data_pat
       pc::SetVideoMode(e.start_mode);
       pc::dos::RunError(error);
     }
-  } else {
-    NewSetDialog(e);
+  } else if (!NewSetDialog(e)) {
+    // The box would otherwise hold the author until a width is typed.
+    pc::MousePresent();
+    pc::SetVideoMode(e.start_mode);
+    pc::OutLine(kClosingLine);
+    g_editor = nullptr;
+    return 0;
   }
   e.saved = e.font;
   e.code = kFirstCode;

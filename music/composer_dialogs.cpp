@@ -79,13 +79,14 @@ void Fail(Editor& ed, std::string_view text) {
 
 bool IsYes(uint16_t key) { return (key & 0xFF) == 'S' || (key & 0xFF) == 's'; }
 
-std::string ReadName(std::string_view extension) {
+// False when the author left the field with Esc.
+bool ReadName(std::string_view extension, std::string* name) {
   con::WriteLine();
   con::Write(std::string(kNamePrompt) + std::string(extension) + "] :");
   tk::CursorOn();
-  std::string name = con::ReadLine(255);
+  bool typed = con::ReadLineOrEscape(name, 255);
   tk::CursorOff();
-  return name;
+  return typed;
 }
 
 // The overwrite and create checks; true when the file may be written. The
@@ -132,7 +133,7 @@ void WriteLines(std::initializer_list<std::string_view> lines) {
 
 bool AskFileName(Editor& ed, std::string_view title, std::string_view extension, std::string* name) {
   OpenDialog(ed, title);
-  *name = ReadName(extension);
+  ReadName(extension, name);
   if (name->empty()) CloseDialog(ed);
   return !name->empty();
 }
@@ -197,7 +198,8 @@ void HelpDialog(Editor& ed) {
 
 void SaveProjectDialog(Editor& ed) {
   OpenDialog(ed, "Grabar");
-  std::string name = ReadName(".SBP");
+  std::string name;
+  ReadName(".SBP", &name);
   if (name.empty()) return CloseDialog(ed);  // nothing typed: nothing written
   if (name.find('.') == std::string::npos) name += ".SBP";
   if (!MayWrite(ed, name)) return;
@@ -209,7 +211,8 @@ void SaveProjectDialog(Editor& ed) {
 
 void LoadProjectDialog(Editor& ed) {
   OpenDialog(ed, "Cargar");
-  std::string name = ReadName(".SBP");
+  std::string name;
+  if (!ReadName(".SBP", &name)) return CloseDialog(ed);  // Esc: the song stays
   if (name.find('.') == std::string::npos) name += ".SBP";
   pc::dos::File probe;
   if (pc::dos::Open(name, pc::dos::Access::kRead, &probe) != pc::dos::kOk) return Fail(ed, kCannotOpen);
@@ -231,7 +234,8 @@ void SaveExportDialog(Editor& ed, Export kind) {
   OpenDialog(ed, sbm ? "Grabar SBM" : "Grabar SND");
   ed.song.play_mode = music::PlayMode::kWholeSong;
   std::string extension = sbm ? ".SBM" : ".SND";
-  std::string name = ReadName(extension);
+  std::string name;
+  ReadName(extension, &name);
   if (name.empty()) return CloseDialog(ed);
   if (name.find('.') == std::string::npos) name = "adv\\" + name + extension;
   if (!MayWrite(ed, name)) return;
@@ -251,7 +255,14 @@ void InstrumentDialog(Editor& ed) {
     con::GotoXY(1, 2);
     con::Write(" Teclee instrumento para canal " + std::to_string(ed.cursor_channel) + " : ");
     con::ClrEol();
-    tk::NumberRead n = tk::ReadNumber(con::ReadLine(4));
+    std::string typed;
+    // Esc, or Enter with nothing typed, leaves the channel as it was: the
+    // box asks until a number fits, and must not hold the author for ever.
+    if (!con::ReadLineOrEscape(&typed, 4) || typed.empty()) {
+      tk::CursorOff();
+      return CloseDialog(ed);
+    }
+    tk::NumberRead n = tk::ReadNumber(typed);
     // A negative number would name a record past the bank's end.
     if (n.valid && n.value >= 0 && n.value <= ed.instrument_count) {
       value = n.value;

@@ -11,6 +11,7 @@
 #include "adventure.h"
 #include "chance.h"
 #include "check.h"
+#include "compiled.h"
 #include "diagscreen.h"
 #include "game.h"
 #include "pc/beside.h"
@@ -216,6 +217,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   plain = script && walk_name.empty();
+
+  // A database its sources no longer give (sources changed since, or a
+  // compile killed half way) is never played as if it were the adventure.
+  if (std::string stale = rt::NotCompiledReport(rt::UncompiledSources(save_dir)); !stale.empty()) {
+    if (diagnostics && !script) {
+      rt::ShowFindings({stale}, false);
+    } else {
+      Report(stale);
+    }
+    return 1;
+  }
 
   static rt::Database db;
   std::string error;

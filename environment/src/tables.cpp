@@ -90,14 +90,20 @@ int WindowNumber(const std::string& text) {
 }
 
 // Asks until the value is in range; only the first 3 characters typed count.
-uint16_t AskCoordinate(const char* prompt, uint16_t low, uint16_t high, const std::string& error) {
+// False when the author leaves with Esc instead.
+bool AskCoordinate(const char* prompt, uint16_t low, uint16_t high, const std::string& error, uint16_t* value) {
   for (;;) {
     con::Write(prompt);
-    std::string typed = con::ReadLine().substr(0, 3);
+    std::string line;
+    if (!con::ReadLineOrEscape(&line)) return false;
+    std::string typed = line.substr(0, 3);
     tk::NumberRead number = tk::ReadNumber(typed);
     if (number.valid && number.value >= 0) {
       auto v = static_cast<uint16_t>(number.value);
-      if (v >= low && v <= high) return v;
+      if (v >= low && v <= high) {
+        *value = v;
+        return true;
+      }
     }
     con::WriteLine(error);
   }
@@ -197,11 +203,14 @@ void EditWindowTable() {
                    std::to_string(w[2]) + "," + std::to_string(w[3]) + ")");
     con::WriteLine();
     con::WriteLine("Introduzca coordenadas:");
-    // Each value goes into the table as soon as it is accepted.
-    w[0] = AskCoordinate("X0:", 0, 639, "Error: Debe estar en el rango 0-639");
-    w[1] = AskCoordinate("Y0:", 0, 399, "Error: Debe estar en el rango 0-399");
-    w[2] = AskCoordinate("XF:", w[0], 639, "Error:Debe estar en rango " + std::to_string(w[0]) + "-639");
-    w[3] = AskCoordinate("YF:", w[1], 479, "Error:Debe estar en rango " + std::to_string(w[1]) + "-479");
+    // Each value goes into the table as soon as it is accepted; Esc in any
+    // of the four leaves the window as it was before the box opened.
+    const Window before = w;
+    if (!AskCoordinate("X0:", 0, 639, "Error: Debe estar en el rango 0-639", &w[0]) ||
+        !AskCoordinate("Y0:", 0, 399, "Error: Debe estar en el rango 0-399", &w[1]) ||
+        !AskCoordinate("XF:", w[0], 639, "Error:Debe estar en rango " + std::to_string(w[0]) + "-639", &w[2]) ||
+        !AskCoordinate("YF:", w[1], 479, "Error:Debe estar en rango " + std::to_string(w[1]) + "-479", &w[3]))
+      w = before;
     con::ClrScr();
     TableArea();
   }

@@ -133,12 +133,20 @@ void ClrEol() {
   internal::ConsolePlaced();
 }
 
-std::string ReadLine(int max_length) {
-  std::string line;
+namespace {
+// Line input with echo and Backspace until Enter, or Esc when it may end it.
+bool ReadTypedLine(std::string* out, int max_length, bool escape_ends) {
+  std::string& line = *out;
+  line.clear();
   for (;;) {
     uint16_t key = ReadKey();
     auto c = static_cast<uint8_t>(key & 0xFF);
     if (c == '\r') break;
+    if (c == 27 && escape_ends) {
+      Write("\r\n");
+      line.clear();
+      return false;
+    }
     if (c == 8) {
       if (!line.empty()) {
         line.pop_back();
@@ -150,8 +158,17 @@ std::string ReadLine(int max_length) {
     }
   }
   Write("\r\n");
+  return true;
+}
+}  // namespace
+
+std::string ReadLine(int max_length) {
+  std::string line;
+  ReadTypedLine(&line, max_length, false);
   return line;
 }
+
+bool ReadLineOrEscape(std::string* line, int max_length) { return ReadTypedLine(line, max_length, true); }
 
 char ReadChar() {
   if (g_pending_scan >= 0) {

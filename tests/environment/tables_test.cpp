@@ -87,6 +87,33 @@ TEST_F(TablesTest, WindowNumberAndCoordinatesAreCheckedAndKept) {
   EXPECT_EQ(ReadRaw(dir_ + "/ADV/W.DAT"), expected);
 }
 
+// Esc in any of the four coordinates leaves the box with the window as it
+// was, the values accepted before it included; the table goes on.
+TEST_F(TablesTest, EscLeavesTheCoordinatesWithTheWindowAsItWas) {
+  struct Case {
+    const char* accepted;  // typed before the Esc, each ended with Enter
+  } cases[] = {{""}, {"10\r"}, {"10\r700\r20\r"}, {"10\r20\r300\r"}, {"12"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.accepted);
+    pc::rig::StartHeadless();
+    RunWith({Keys({"Enter"}), Keys({"Alt-W"}), [] { rig::TypeText("5\r"); },
+             [&c] {
+               EXPECT_EQ(Text(23, 6, 8), "Window:5");
+               rig::TypeText(c.accepted);
+               rig::PushKey("Esc");
+             },
+             [] {
+               EXPECT_FALSE(Shows("Introduzca coordenadas"));
+               EXPECT_EQ(Text(3, 11, 30), "   5" + std::string(9, ' ') + "   0   0 319 199\xB3");
+               EXPECT_TRUE(Shows("Teclee el n\xA7 de ventana a"));
+               rig::PushKey("Enter");
+             },
+             Keys({"Alt-X"})});
+    EXPECT_EQ(left_over_, 0u);
+    EXPECT_EQ(ReadRaw(dir_ + "/ADV/W.DAT"), DefaultWindows());
+  }
+}
+
 TEST_F(TablesTest, FunctionKeyTexts) {
   int beeps = 0;
   RunWith({Keys({"Enter"}), Keys({"Alt-F"}),

@@ -320,6 +320,21 @@ TEST_F(Glifos, NewSetAsksForAWidthFromOneToEight) {
   EXPECT_EQ(FirstDifference(FontFile("9"), std::string(14080, '\0') + std::string(220, '\x01')), "same");
 }
 
+// Esc at the width, typed or not, leaves without making a set.
+TEST_F(Glifos, EscAtTheNewSetsWidthLeavesWithoutASet) {
+  for (std::vector<const char*> keys : {std::vector<const char*>{"Esc"}, {"5", "Esc"}, {"0", "Enter", "Space", "Esc"}}) {
+    SCOPED_TRACE(keys.size());
+    pc::rig::Rig rig;
+    ASSERT_TRUE(rig.Launch("glifos", {"9"}, dir_));
+    for (const char* k : keys) {
+      ASSERT_TRUE(rig.WaitIdle());
+      rig.Key(k);
+    }
+    EXPECT_EQ(rig.ExitCode(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/ADV/9.FNT"));
+  }
+}
+
 TEST_F(Glifos, FailedSaveSaysSoAndKeepsTheFont) {
   WriteFont("6");
   Start({"6"});

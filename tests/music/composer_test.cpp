@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -12,6 +14,7 @@
 #include "pc/audio.h"
 #include "pc/dos.h"
 #include "pc/fm.h"
+#include "pc/machine.h"
 #include "pc/rig.h"
 #include "wav_util.h"
 
@@ -579,7 +582,7 @@ TEST_F(ComposerTest, InstrumentDialog) {
   } cases[] = {
       {{"12"}, 12},
       {{"0"}, 0},
-      {{past, "x", "-3", "", "$A"}, 10},
+      {{past, "x", "-3", "$A"}, 10},
       {{count}, ed_.instrument_count},
   };
   for (const Case& c : cases) {
@@ -607,6 +610,52 @@ TEST_F(ComposerTest, InstrumentDialog) {
   Press({"Alt-I"});
   EXPECT_NE(seen.find(" Imposible leer el banco de instrumentos. Pulse una tecla."), std::string::npos) << seen;
   EXPECT_EQ(ed_.song.instruments[3], ed_.instrument_count);
+}
+
+// No box holds the author: Esc leaves each one (and an empty Enter the
+// instrument box), with the song, the channel's instrument, the screen and
+// the project's files as they were.
+TEST_F(ComposerTest, EveryBoxLeavesWithEsc) {
+  struct Case {
+    const char* key;                  // opens the box
+    std::vector<std::string> typed;   // lines typed and ended with Enter first
+    std::string last;                 // then these keys, not ended
+    const char* leave;                // and this key leaves
+  } cases[] = {
+      {"Alt-I", {}, "", "Esc"},
+      {"Alt-I", {}, "12", "Esc"},
+      {"Alt-I", {"x", "999"}, "", "Esc"},
+      {"Alt-I", {}, "", "Enter"},
+      {"Alt-I", {"-3"}, "", "Enter"},
+      {"F2", {}, "cancion", "Esc"},
+      {"F3", {}, "", "Esc"},
+      {"F5", {}, "musica", "Esc"},
+      {"F6", {}, "", "Esc"},
+      {"F7", {}, "onda", "Esc"},
+  };
+  SetInstrument(4, 7);
+  ed_.cursor_channel = 4;
+  DrawEditor(ed_);
+  const std::string screen = pc::rig::ScreenText();
+  auto files = [this] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_)) names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = files();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " then " + c.last + " " + c.leave);
+    for (const std::string& t : c.typed) Typed(t);
+    Typed(c.last, false);
+    pc::rig::PushKey(c.leave);
+    Press({c.key});
+    EXPECT_FALSE(pc::KeyWaiting()) << "the box did not read its keys";
+    EXPECT_EQ(ed_.song.instruments[3], 7);
+    EXPECT_FALSE(ed_.unsaved);
+    EXPECT_EQ(pc::rig::ScreenText(), screen);
+    EXPECT_EQ(files(), before);
+  }
 }
 
 TEST_F(ComposerTest, ExitQuestion) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "pc/cp850.h"
+#include "pc/dos.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +81,13 @@ void RuntimeTest::Compile() {
       FAIL() << "vxk: " << pc::cp850::ToUtf8(r.substr(1, static_cast<uint8_t>(r[0]))) << ": "
              << pc::cp850::ToUtf8(r.substr(14, static_cast<uint8_t>(r[13])));
     }
+  }
+  // As the environment does after a compile: every source counts as
+  // compiled (the definitions as the example's ADV ships them).
+  for (const auto& e : fs::directory_iterator(".")) {
+    std::string ext = e.path().extension().string();
+    if (ext == ".VXR" || ext == ".MAC" || ext == ".DEF")
+      ASSERT_EQ(pc::dos::SetAttributes(e.path().filename().string(), 0), pc::dos::kOk);
   }
 }
 

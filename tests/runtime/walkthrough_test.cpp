@@ -10,6 +10,7 @@
 
 #include "game_font.h"
 #include "icons.h"
+#include "pc/dos.h"
 #include "pc/rig.h"
 #include "pictures.h"
 #include "runtime_fixture.h"
@@ -305,6 +306,65 @@ TEST_F(WalkthroughTest, FromAShell) {
   int status = std::system(("'" + std::string(KIT_BIN_DIR) + "/tester' /s SOLUCION.REC > out.txt 2>&1").c_str());
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(ReadRaw("out.txt").find("No se encuentra R.XMP"), std::string::npos) << ReadRaw("out.txt");
+}
+
+// A database its sources no longer give is never played: sources changed
+// since the compile, or a compiled process left empty by a killed compile
+// though its source has entries. A folder with ADV alone has no sources to
+// ask. Run from a shell, as a check: the message and status 1.
+TEST_F(WalkthroughTest, ADatabaseItsSourcesNoLongerGiveIsNotPlayed) {
+  const std::string kNotCompiled = "la aventura no está compilada del todo: pulse F9";
+  struct Case {
+    const char* name;
+    void (*damage)();
+    const char* dir;    // where the runtime runs: the project, or a folder with ADV alone
+    const char* words;  // the runtime's words
+    int status;
+    const char* named;  // the source named, "" when it plays
+  } cases[] = {
+      {"compiled", [] {}, ".", "/s SOLUCION.REC", 0, ""},
+      {"process changed", [] { WriteRaw("3.VXR", ReadRaw("3.VXR") + "\r\n"); }, ".", "/s SOLUCION.REC", 1, "3.VXR"},
+      {"definitions changed", [] { WriteRaw("O.DEF", ReadRaw("O.DEF") + "\r\n"); }, ".", "/s SOLUCION.REC", 1,
+       "O.DEF"},
+      {"macro changed", [] { WriteRaw("VER.MAC", ReadRaw("VER.MAC") + "\r\n"); }, "ADV", "/s SOLUCION.REC", 1,
+       "VER.MAC"},
+      {"empty compiled process", [] { WriteRaw("ADV/2.XMP", ""); }, ".", "/s SOLUCION.REC", 1, "2.VXR"},
+      {"empty response table", [] { WriteRaw("ADV/R.XMP", ""); }, "ADV", "/s QTW SOLUCION.REC", 1, "R.VXR"},
+      {"diagnostics list", [] { WriteRaw("5.VXR", ReadRaw("5.VXR") + "\r\n"); }, ".", "/s QTW SOLUCION.REC", 1,
+       "5.VXR"},
+      {"empty process with no entries", [] {
+         WriteRaw("9.VXR", "; nada\r\n");
+         WriteRaw("ADV/9.XMP", "");
+         pc::dos::SetAttributes("9.VXR", 0);
+       }, ".", "/s SOLUCION.REC", 0, ""},
+      {"published: ADV alone", [] {
+         WriteRaw("3.VXR", ReadRaw("3.VXR") + "\r\n");
+         fs::create_directories("juego");
+         fs::copy("ADV", "juego/ADV", fs::copy_options::recursive);
+         fs::copy_file("SOLUCION.REC", "juego/SOLUCION.REC");
+       }, "juego", "/s SOLUCION.REC", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Compile();
+    c.damage();
+    std::string cmd = "cd '" + std::string(c.dir) + "' && '" + std::string(KIT_BIN_DIR) + "/tester' " + c.words +
+                      " > '" + dir_ + "/out.txt' 2>&1 < /dev/null";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    std::string out = ReadRaw("out.txt");
+    if (*c.named != 0) {
+      EXPECT_NE(out.find(kNotCompiled), std::string::npos) << out;
+      EXPECT_NE(out.find(c.named), std::string::npos) << out;
+      EXPECT_EQ(out.find("Has salido"), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(out.find(kNotCompiled), std::string::npos) << out;
+      EXPECT_NE(out.find("¡Has salido de la casa con la moneda de oro!"), std::string::npos) << out;
+    }
+    fs::remove_all("juego");
+    fs::remove("9.VXR");
+  }
 }
 
 // The example played on a screen: the garden's picture with its palette,

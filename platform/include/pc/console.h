@@ -24,6 +24,9 @@ void ClrScr();  // clears the window in the current attribute, cursor to 1,1
 void ClrEol();  // clears from the cursor to the window's right edge
 // Reads a line with echo and Backspace, ended by Enter.
 std::string ReadLine(int max_length = 127);
+// The same, except that Esc ends it as well: false then, with *line empty.
+// For fields that must let the user leave without an answer.
+bool ReadLineOrEscape(std::string* line, int max_length = 127);
 // Blocking key read as a DOS console did: an extended key comes as 0
 // followed by its scan code on the next call.
 char ReadChar();
