@@ -1,7 +1,5 @@
 #include "environment/newproject.h"
 
-#include <unistd.h>
-
 #include "pc/dos.h"
 
 namespace vxr {
@@ -117,7 +115,7 @@ NewProjectReport NewProject(const std::string& directory, const std::string& kit
   }
   // A new project appears whole or not at all: laid out beside its place
   // under a scratch name (a kill leaves that name, never a half project).
-  const std::string scratch = target + ".~new-" + std::to_string(getpid());
+  const std::string scratch = dos::HostScratchName(target);
   dos::RemoveHostTree(scratch);  // a dead run's with our pid
   report.error = dos::MakeHostDirectory(scratch);
   if (report.error != dos::kOk) {

@@ -376,6 +376,10 @@ bool HostPathExists(std::string_view linux_path) {
   return lstat(std::string(linux_path).c_str(), &st) == 0;
 }
 
+std::string HostScratchName(std::string_view linux_path) {
+  return std::string(linux_path) + ".~new-" + std::to_string(getpid());
+}
+
 int RenameHostDirectory(std::string_view from, std::string_view to) {
   const std::string src(from), dst(to);
   if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) {

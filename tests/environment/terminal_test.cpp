@@ -161,7 +161,8 @@ TEST_F(VxrInATerminal, TesterFromAShellLeavesItsMessageOnTheTerminal) {
                 "/tester; echo ENDED \\$?; sleep 60\""),
             0);
   ASSERT_TRUE(WaitFor("ENDED 1")) << Pane();
-  EXPECT_NE(Pane().find("No se puede jugar la aventura: No se encuentra R.XMP"), std::string::npos) << Pane();
+  // A new project's sources are not compiled yet.
+  EXPECT_NE(Pane().find("la aventura no está compilada del todo: pulse F9"), std::string::npos) << Pane();
 }
 
 }  // namespace

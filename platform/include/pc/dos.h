@@ -103,6 +103,8 @@ int MakeHostDirectory(std::string_view linux_path);
 // to a name nothing has (never over an empty directory either), and a
 // scratch tree removed whole.
 bool HostPathExists(std::string_view linux_path);
+// The scratch name beside a Linux path for this process: PATH.~new-PID.
+std::string HostScratchName(std::string_view linux_path);
 int RenameHostDirectory(std::string_view from, std::string_view to);
 int RemoveHostTree(std::string_view linux_path);
 int RemoveDirectory(std::string_view name);
