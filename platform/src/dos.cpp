@@ -382,15 +382,8 @@ std::string HostScratchName(std::string_view linux_path) {
 
 int RenameHostDirectory(std::string_view from, std::string_view to) {
   const std::string src(from), dst(to);
-  if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) {
-    ForgetListings();
-    return kOk;
-  }
-  if (errno != EINVAL && errno != ENOSYS) return NoteErrno(to, FromErrno(errno, kAccessDenied), errno);
-  // A file system without the flag: a look first, which a rename racing
-  // it could still beat, and rename(2) would replace an empty directory.
-  if (HostPathExists(to)) return Note(to, kAccessDenied, "acceso denegado");
-  if (std::rename(src.c_str(), dst.c_str()) != 0) return NoteErrno(to, FromErrno(errno, kAccessDenied), errno);
+  if (int e = host::RenameNoReplace(src.c_str(), dst.c_str()); e != 0)
+    return NoteErrno(to, FromErrno(e, kAccessDenied), e);
   ForgetListings();
   return kOk;
 }

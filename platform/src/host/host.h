@@ -16,6 +16,7 @@
 // | display of a program   | window or terminal                  | the page's canvas                 |
 // | the kit's directory    | the running binary's                | /kit, laid out by the page        |
 // | the audio device       | SDL2, loaded when first used        | none yet (audio_web.cpp)          |
+// | rename, never over one | renameat2(RENAME_NOREPLACE)         | a look, then rename               |
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -52,6 +53,10 @@ void EndWithParent();
 
 // Whether reads ask the file system not to note the access time.
 bool AsksNoAtime();
+
+// Renames a directory to a name nothing has, never over an existing one
+// (rename(2) alone would replace an empty directory): 0, or the errno.
+int RenameNoReplace(const char* from, const char* to);
 
 // Where the kit's programs and data lie (NORMAL.FNT, ADV with the kit's
 // system messages).

@@ -1,5 +1,10 @@
-// The Linux host, file side: access times, the kit's directory.
+// The Linux host, file side: access times, the kit's directory, renames.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include "host.h"
 
@@ -17,5 +22,15 @@ std::string InstallDirectory() {
 }
 
 bool SoundThroughSdl() { return true; }
+
+int RenameNoReplace(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the flag: a look first, which a rename racing it
+  // could still beat.
+  struct stat st {};
+  if (lstat(to, &st) == 0) return EEXIST;
+  return std::rename(from, to) == 0 ? 0 : errno;
+}
 
 }  // namespace pc::host

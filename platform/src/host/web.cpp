@@ -1,4 +1,9 @@
 // The web host, file side: the page's memory file system.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+
 #include "host.h"
 
 namespace pc::host {
@@ -10,5 +15,12 @@ bool AsksNoAtime() { return false; }
 std::string InstallDirectory() { return "/kit"; }
 
 bool SoundThroughSdl() { return false; }
+
+// One program alone on the page's file system: nothing races the look.
+int RenameNoReplace(const char* from, const char* to) {
+  struct stat st {};
+  if (lstat(to, &st) == 0) return EEXIST;
+  return std::rename(from, to) == 0 ? 0 : errno;
+}
 
 }  // namespace pc::host
