@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "environment/game_settings.h"
 #include "environment/newproject.h"
+#include "environment/publish.h"
 #include "environment/startup.h"
 #include "pc/dos.h"
 #include "pc/exec.h"
@@ -75,6 +77,17 @@ int NewProjectCommand(const std::string& directory, const char* invoked_as) {
   return 0;
 }
 
+// The project's game as a Linux folder in an archive, from a shell.
+int PublishCommand(const std::string& directory) {
+  vxr::PublishReport report = vxr::PublishForLinux(directory, pc::exec::InstallDirectory());
+  if (report.error != 0) {
+    pc::shell::ErrorLine("vxr: " + report.message);
+    return 1;
+  }
+  pc::OutLine(report.message);
+  return 0;
+}
+
 }  // namespace
 
 namespace {
@@ -82,16 +95,22 @@ namespace {
 constexpr pc::shell::Help kHelp{"vxr",
     "Uso: vxr\n"
     "       vxr --new DIRECTORIO\n"
+    "       vxr --publicar DIRECTORIO\n"
     "El entorno de autor de VXR: menús, ficheros del proyecto, compilación y pruebas\n"
     "de una aventura. Se arranca en el directorio del proyecto.\n"
     "  --new DIR   crea el proyecto DIR con los datos del kit y la aventura de ejemplo\n"
+    "  --publicar DIR  escribe DIR/NOMBRE-linux.tar.gz: el juego del proyecto, que se\n"
+    "              juega en Linux sin el kit (también --publish)\n"
     "  --help      muestra esta ayuda\n"
     "  --version   muestra la versión\n",
     "Usage: vxr\n"
     "       vxr --new DIRECTORY\n"
+    "       vxr --publish DIRECTORY\n"
     "The VXR authoring environment: menus, project files, compiling and testing an\n"
     "adventure. Start it in the project's directory.\n"
     "  --new DIR   lays out project DIR with the kit's data and the example adventure\n"
+    "  --publish DIR  writes DIR/NAME-linux.tar.gz: the project's game, played on\n"
+    "              Linux without the kit (also --publicar)\n"
     "  --help      shows this help\n"
     "  --version   shows the version\n"};
 
@@ -107,6 +126,16 @@ int main(int argc, char** argv) {
     }
     return NewProjectCommand(words[1], argc > 0 ? argv[0] : nullptr);
   }
+  // The directory is a Linux path as typed (UTF-8, spaces and all).
+  if (argc >= 2 && (std::string_view(argv[1]) == "--publicar" || std::string_view(argv[1]) == "--publish")) {
+    if (argc != 3 || argv[2][0] == '\0') {
+      pc::OutLine("Uso: vxr --publicar DIRECTORIO");
+      return 1;
+    }
+    return PublishCommand(argv[2]);
+  }
+  // A window shows the project's game title.
+  pc::SetWindowTitle("VXR - " + vxr::LoadGameSettings(vxr::kGameSettingsFile, pc::dos::CurrentDirectoryName()).title);
   if (!pc::StartMachine()) {
     pc::OutLine("VXR necesita un terminal de al menos 80x25.");
     return 1;

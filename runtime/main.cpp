@@ -13,6 +13,7 @@
 #include "check.h"
 #include "compiled.h"
 #include "diagscreen.h"
+#include "environment/game_settings.h"
 #include "game.h"
 #include "pc/beside.h"
 #include "pc/cp850.h"
@@ -56,9 +57,33 @@ bool attached = false;
 // Plain-text play: what is not the game's text goes to standard error.
 bool plain = false;
 
-// The words that ask for a run without a screen.
+// The words that ask for a run without a screen, and for the window.
 bool NoScreenWord(const std::string& up) {
   return up == "/S" || up == "-S" || up == "--TEXTO" || up == "--TEXT";
+}
+bool WindowWord(const std::string& up) { return up == "--VENTANA" || up == "--WINDOW"; }
+
+// A published game: the runtime, under the game's name, beside JUEGO.CFG
+// and the game's ADV, wherever the player unpacked it. It plays that ADV
+// from any current directory, and writes only in the player's data
+// directory, since the game's folder may be read-only.
+struct Published {
+  bool found = false;
+  std::string folder;  // the runtime's own directory (Linux path)
+  vxr::GameSettings settings;
+};
+
+Published FindPublishedGame() {
+  Published p;
+  p.folder = pc::exec::InstallDirectory();
+  uint8_t attributes = 0;
+  if (p.folder.empty() || !pc::dos::FileExists(p.folder + "/" + vxr::kGameSettingsFile) ||
+      pc::dos::GetAttributes(p.folder + "/ADV", &attributes) != pc::dos::kOk ||
+      !(attributes & pc::dos::kDirectory))
+    return p;
+  p.found = true;
+  p.settings = vxr::LoadGameSettings(p.folder + "/" + vxr::kGameSettingsFile, "");
+  return p;
 }
 
 // A message the player must see before the run ends: on the machine's
@@ -165,6 +190,10 @@ int main(int argc, char** argv) {
       script = true;
       continue;
     }
+    if (WindowWord(up)) {
+      pc::PreferWindow();
+      continue;
+    }
     if (walk_name.empty()) walk_name = w;
   }
 
@@ -184,7 +213,25 @@ int main(int argc, char** argv) {
       name = save_dir + "\\" + name;
     walk_error = rt::LoadWalkthrough(name, &walk, ShownWalkName(name, !save_dir.empty()));
   }
-  if (save_dir.empty()) {
+  // The window shows the game's title: a published game's, or the project's.
+  const Published published = FindPublishedGame();
+  if (published.found) {
+    pc::SetWindowTitle(published.settings.title);
+  } else if (std::string cfg = (save_dir.empty() ? "" : save_dir + "\\") + vxr::kGameSettingsFile;
+             pc::dos::FileExists(cfg)) {
+    pc::SetWindowTitle(vxr::LoadGameSettings(cfg, "").title);
+  }
+  if (published.found) {
+    pc::dos::ChangeDirectory(published.folder + "/ADV");
+    int error = pc::dos::UserDataDirectory(published.settings.short_name, &save_dir);
+    if (error != pc::dos::kOk) {
+      // Play goes on; a save then says it could not be made.
+      std::string shown;
+      pc::cp850::FromUtf8(save_dir, &shown);
+      pc::shell::ErrorLine(rt::Cp("No se pueden guardar partidas en ") + shown + " (error " +
+                           std::to_string(error) + rt::Cp("): se juega sin guardar."));
+    }
+  } else if (save_dir.empty()) {
     pc::dos::ChangeDirectory("ADV");
     save_dir = "..";
   }

@@ -22,6 +22,7 @@
 #include "host/host.h"
 #include "machine_state.h"
 #include "sdl_library.h"
+#include "pc/cp850.h"
 #include "pc/dos.h"
 #include "pc/beside.h"
 #include "pc/out.h"
@@ -636,6 +637,19 @@ int WaitForChild(pid_t pid, int pidfd) {
 
 }  // namespace internal
 
+namespace {
+bool g_prefer_window = false;
+}  // namespace
+
+void PreferWindow() { g_prefer_window = true; }
+bool internal::WindowPreferred() { return g_prefer_window; }
+
+std::string& internal::WindowTitleUtf8() {
+  static std::string title = "VXR";
+  return title;
+}
+void SetWindowTitle(std::string_view cp850) { internal::WindowTitleUtf8() = cp850::ToUtf8(cp850); }
+
 bool StartMachine(Terminal need) {
   if (g_state != nullptr) return true;
   if (const char* v = std::getenv(internal::kMachineVariable); v != nullptr && *v != '\0') {
@@ -646,7 +660,7 @@ bool StartMachine(Terminal need) {
   }
   // The window is chosen by the user; a terminal is the default.
   const char* chosen = std::getenv("VXKIT_FRONTEND");
-  bool window = chosen != nullptr && std::strcmp(chosen, "window") == 0;
+  bool window = g_prefer_window || (chosen != nullptr && std::strcmp(chosen, "window") == 0);
   // The host's own display (the web page) counts as a terminal.
   bool terminal = host::HasOwnDisplay() || (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO));
   if (!window && !terminal) {

@@ -20,6 +20,10 @@ constexpr int kKeySlots = 16;
 // The environment variable that carries the machine to EXEC'd kit programs:
 // the number of an inherited memory file descriptor.
 constexpr const char* kMachineVariable = "VXKIT_MACHINE";
+// PreferWindow was called in this process.
+bool WindowPreferred();
+// The title a window opened by this process shows (SetWindowTitle), UTF-8.
+std::string& WindowTitleUtf8();
 
 // Clock units: 1/65536 of a BIOS tick, so that whole ticks added by a test
 // stay exact while delays in milliseconds still move the clock.

@@ -81,11 +81,14 @@ std::string Decode(std::string_view bytes, Charset charset) {
 }  // namespace
 
 Screen ScreenFor() {
+  // Whether PreferWindow or VXKIT_FRONTEND chose the window.
+  auto WindowChosen = [] {
+    const char* frontend = std::getenv("VXKIT_FRONTEND");
+    return internal::WindowPreferred() || (frontend != nullptr && std::strcmp(frontend, "window") == 0);
+  };
   if (Set(internal::kMachineVariable)) return Screen::kInherited;
   if (host::HasOwnDisplay()) return Screen::kOwn;
-  const char* frontend = std::getenv("VXKIT_FRONTEND");
-  if (frontend != nullptr && std::strcmp(frontend, "window") == 0 && (Set("DISPLAY") || Set("WAYLAND_DISPLAY")))
-    return Screen::kOwn;
+  if (WindowChosen() && (Set("DISPLAY") || Set("WAYLAND_DISPLAY"))) return Screen::kOwn;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return Screen::kNone;
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return Screen::kNone;

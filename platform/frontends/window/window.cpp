@@ -122,8 +122,8 @@ class WindowFrontend : public Frontend {
     SDL_Rect usable{};
     if (sdl_.SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{};
     const window::WindowFit fit = window::FitWindow(kWidth, kHeight, usable.w, usable.h);
-    window_ = sdl_.SDL_CreateWindow("VXR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fit.width, fit.height,
-                                    SDL_WINDOW_RESIZABLE);
+    window_ = sdl_.SDL_CreateWindow(WindowTitleUtf8().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    fit.width, fit.height, SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) return false;
     renderer_ = sdl_.SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) return false;

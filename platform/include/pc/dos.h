@@ -209,6 +209,19 @@ uint64_t IoRingSubmissions();
 
 // Tests watch the syncs of staged files: the descriptor, and whether it is
 // the directory's (after the rename) or the data's (before it).
+// The last component of the current directory's Linux path, in CP850 (a
+// project's default name).
+std::string CurrentDirectoryName();
+// Where a published game keeps its player's files (saved games): the Linux
+// path $XDG_DATA_HOME/NAME, or ~/.local/share/NAME when that variable is
+// unset or not absolute, made with its parents when missing (the game's own
+// folder only for its owner). kOk, or the error that stopped it (the path is
+// given either way, for the message).
+int UserDataDirectory(std::string_view name, std::string* linux_path);
+// A file the user named by a Linux path (an archive "vxr --publicar DIR"
+// writes), under that name exactly, never cut to 8.3: written beside it and
+// renamed over it, so a failure leaves no half-written file.
+int WriteHostFile(std::string_view linux_path, const std::vector<uint8_t>& bytes);
 using SyncWatcher = void (*)(int fd, bool directory);
 void SetSyncWatcher(SyncWatcher watcher);
 

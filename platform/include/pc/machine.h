@@ -10,6 +10,7 @@
 // waiting sleeps, it never spins a core.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 namespace pc {
 
@@ -34,6 +35,11 @@ constexpr uint32_t kTicksPerDay = 0x1800B0;  // the BIOS count wraps here at mid
 // keyboard, its standard output going to Linux's.
 enum class Terminal { kNeeded, kOptional };
 bool StartMachine(Terminal terminal = Terminal::kNeeded);
+// Before StartMachine: open the window rather than the terminal when a
+// desktop is there, as VXKIT_FRONTEND=window asks (a published game's
+// --ventana), and the title the window shows (CP850; "VXR" by default).
+void PreferWindow();
+void SetWindowTitle(std::string_view cp850);
 // False on a machine started without a terminal: no key will ever come.
 bool KeyboardPresent();
 // True when this process has a machine (started or attached).

@@ -1,0 +1,243 @@
+#include "environment/publish.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "pc/cp850.h"
+#include "pc/dos.h"
+
+namespace vxr {
+namespace {
+
+namespace dos = pc::dos;
+
+constexpr size_t kTarBlock = 512;
+// The runtime and its libraries are far larger than any file of a game.
+constexpr size_t kProgramLimit = size_t{256} << 20;
+// Files of the kit's ADV a game needs and a project may lack: the command
+// table, the instruments and the system messages.
+const char* const kKitAdvFiles[] = {"VXR.CON", "SBLASTER.DRV", "S.IDX", "S.PAK"};
+// Files of a project's ADV that are no part of a published game: the
+// author's DOS tester.
+const char* const kNotPacked[] = {"TESTER.EXE"};
+
+void Octal(uint8_t* field, size_t width, uint64_t value) {
+  // width - 1 digits and a NUL, as ustar writes them.
+  for (size_t i = width - 1; i-- > 0;) {
+    field[i] = static_cast<uint8_t>('0' + (value & 7));
+    value >>= 3;
+  }
+  field[width - 1] = 0;
+}
+
+// DOS date and time (FindData) as seconds since 1970, UTC.
+uint32_t UnixTime(uint16_t date, uint16_t time) {
+  int year = 1980 + (date >> 9), month = (date >> 5) & 15, day = date & 31;
+  if (month < 1 || month > 12 || day < 1) return 0;
+  // Days from civil (Howard Hinnant's algorithm).
+  int y = year - (month <= 2);
+  int era = y / 400;
+  int yoe = y - era * 400;
+  int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  int64_t days = int64_t{era} * 146097 + doe - 719468;
+  int64_t secs = days * 86400 + (time >> 11) * 3600 + ((time >> 5) & 63) * 60 + (time & 31) * 2;
+  return secs < 0 ? 0 : static_cast<uint32_t>(secs);
+}
+
+bool Ends(const std::string& s, const char* tail) {
+  size_t n = std::strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+std::string Utf8(const std::string& cp850) { return pc::cp850::ToUtf8(cp850); }
+// A Linux path (UTF-8) inside a CP850 message.
+std::string Shown(const std::string& path) {
+  std::string cp850;
+  pc::cp850::FromUtf8(path, &cp850);
+  return cp850;
+}
+
+}  // namespace
+
+std::vector<uint8_t> TarArchive(const std::vector<TarEntry>& entries, uint32_t mtime) {
+  std::vector<uint8_t> out;
+  for (const TarEntry& e : entries) {
+    const bool directory = !e.path.empty() && e.path.back() == '/';
+    uint8_t h[kTarBlock] = {};
+    // Paths here are short (a short name and DOS names): the name field
+    // holds them, the prefix field is not needed.
+    std::memcpy(h, e.path.data(), std::min<size_t>(e.path.size(), 99));
+    Octal(h + 100, 8, directory || e.executable ? 0755 : 0644);
+    Octal(h + 108, 8, 0);
+    Octal(h + 116, 8, 0);
+    Octal(h + 124, 12, directory ? 0 : e.bytes.size());
+    Octal(h + 136, 12, mtime);
+    std::memset(h + 148, ' ', 8);
+    h[156] = directory ? '5' : '0';
+    std::memcpy(h + 257, "ustar", 6);
+    std::memcpy(h + 263, "00", 2);
+    std::memcpy(h + 265, "root", 4);
+    std::memcpy(h + 297, "root", 4);
+    unsigned sum = 0;
+    for (uint8_t b : h) sum += b;
+    Octal(h + 148, 7, sum);
+    h[155] = ' ';
+    out.insert(out.end(), h, h + kTarBlock);
+    if (directory) continue;
+    out.insert(out.end(), e.bytes.begin(), e.bytes.end());
+    out.resize((out.size() + kTarBlock - 1) / kTarBlock * kTarBlock, 0);
+  }
+  out.resize(out.size() + 2 * kTarBlock, 0);  // the archive's end
+  return out;
+}
+
+std::vector<uint8_t> Gzip(const std::vector<uint8_t>& bytes) {
+  z_stream z{};
+  // 15 window bits + 16: a gzip header and trailer around the deflate data.
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  std::vector<uint8_t> out(deflateBound(&z, bytes.size()) + 64);
+  z.next_in = const_cast<Bytef*>(bytes.data());
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  int rc = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  if (rc != Z_STREAM_END) return {};
+  return out;
+}
+
+std::string PlayerReadme(const GameSettings& s) {
+  const std::string name = s.short_name;
+#if defined(__x86_64__)
+  const char* machine = "PC de 64 bits (x86-64, amd64)";
+#elif defined(__aarch64__)
+  const char* machine = "ARM de 64 bits (arm64)";
+#else
+  const char* machine = "el mismo tipo de ordenador en que se publicó";
+#endif
+  std::string t = Utf8(s.title) + "\n" + std::string(std::min<size_t>(Utf8(s.title).size(), 60), '=') + "\n\n";
+  t += "Cómo jugar\n----------\n"
+       "Abra un terminal en esta carpeta y escriba:\n\n"
+       "    ./" + name + "\n\n"
+       "El juego ocupa el terminal, que ha de medir al menos 80x25. Otras formas:\n\n"
+       "    ./" + name + " --ventana   en una ventana (hace falta SDL2:\n"
+       "                       sudo apt install libsdl2-2.0-0)\n"
+       "    ./" + name + " --texto     en texto llano: una orden por línea y el texto\n"
+       "                       en líneas, para lectores de pantalla, líneas\n"
+       "                       braille, SSH o programas que juegan\n"
+       "    rlwrap ./" + name + " --texto   lo mismo, con historial de órdenes\n\n"
+       "Si la entrada no es un terminal (una tubería, un programa), o el\n"
+       "terminal es más pequeño que 80x25, se juega en texto llano. Al acabar\n"
+       "la entrada acaba la partida. En texto llano, \"[Pulse Intro]\" pide una\n"
+       "línea (vacía basta) y los dibujos y sonidos son una línea entre\n"
+       "corchetes, como [imagen 1].\n\n"
+       "Teclas\n------\n"
+       "  Intro        da la orden escrita\n"
+       "  Retroceso    borra la última letra; Esc borra la orden entera\n"
+       "  F1 a F9      escriben las órdenes que el juego les haya dado\n"
+       "  \"Más...\"     pulse una tecla para seguir leyendo\n"
+       "  En una ventana, cerrarla acaba la partida.\n"
+       "  Si el terminal se queda con una tecla (F1, Alt+...), pulse antes F12.\n\n"
+       "Partidas guardadas\n------------------\n"
+       "Se guardan y cargan con las órdenes que la aventura tenga para ello.\n"
+       "Van a ~/.local/share/" + name + "/ (o a $XDG_DATA_HOME/" + name + "/ si esa\n"
+       "variable está puesta), nunca a esta carpeta, que puede ser de sólo\n"
+       "lectura. Allí va también TRANSCR.TXT, la copia del texto que algunas\n"
+       "aventuras escriben.\n\n"
+       "Qué hace falta\n--------------\n"
+       "Debian 12 o posterior (u otra distribución con glibc 2.36 o más nueva) en\n"
+       "un " + std::string(machine) + ". Las bibliotecas que el juego necesita y\n"
+       "un Debian no trae van en lib/, con sus licencias en lib/LICENCIAS/.\n"
+       "El juego no instala nada ni escribe fuera de su carpeta de partidas.\n";
+  return t;
+}
+
+PublishReport PublishForLinux(const std::string& out_dir, const std::string& kit_dir) {
+  PublishReport r;
+  auto fail = [&](int error, const std::string& why) {
+    r.error = error ? error : 1;
+    r.message = why;
+    return r;
+  };
+  const bool settings_existed = dos::FileExists(kGameSettingsFile);
+  GameSettings settings = LoadGameSettings(kGameSettingsFile, dos::CurrentDirectoryName());
+  if (!dos::FileExists("ADV\\R.XMP"))
+    return fail(dos::kFileNotFound, "No hay aventura compilada en ADV (falta R.XMP): compile antes (F9).");
+  std::vector<uint8_t> runtime;
+  if (int e = dos::ReadFile(kit_dir + "/tester", &runtime, kProgramLimit); e != dos::kOk)
+    return fail(e, "No se puede leer el int\xE9rprete del kit (" + Shown(kit_dir) + "/tester).");
+  std::vector<uint8_t> list;
+  if (int e = dos::ReadFile(kit_dir + "/PUBLICA/LIBS.TXT", &list); e != dos::kOk)
+    return fail(e, "El kit no trae las bibliotecas del int\xE9rprete (" + Shown(kit_dir) + "/PUBLICA).");
+
+  const std::string root = settings.short_name + "/";
+  std::vector<TarEntry> entries;
+  entries.push_back({root, {}, false});
+  entries.push_back({root + settings.short_name, std::move(runtime), true});
+  entries.push_back({root + "lib/", {}, false});
+  entries.push_back({root + "lib/LICENCIAS/", {}, false});
+  std::string line;
+  list.push_back('\n');
+  for (uint8_t b : list) {
+    if (b != '\n') {
+      line += static_cast<char>(b);
+      continue;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) {
+      TarEntry e{root + line, {}, false};
+      if (int err = dos::ReadFile(kit_dir + "/PUBLICA/" + line, &e.bytes, kProgramLimit); err != dos::kOk)
+        return fail(err, "Falta " + Shown(kit_dir) + "/PUBLICA/" + line + " en el kit.");
+      entries.push_back(std::move(e));
+    }
+    line.clear();
+  }
+
+  entries.push_back({root + "ADV/", {}, false});
+  uint32_t newest = 0;
+  std::vector<std::string> adv_names;
+  dos::FindData found;
+  for (int e = dos::FindFirst("ADV\\*.*", 0, &found); e == dos::kOk; e = dos::FindNext(&found)) {
+    if (std::find(std::begin(kNotPacked), std::end(kNotPacked), found.name) != std::end(kNotPacked)) continue;
+    if (Ends(found.name, ".SAV")) continue;
+    TarEntry entry{root + "ADV/" + found.name, {}, false};
+    if (int err = dos::ReadFile("ADV\\" + found.name, &entry.bytes, kProgramLimit); err != dos::kOk)
+      return fail(err, "No se puede leer ADV\\" + found.name + ".");
+    newest = std::max(newest, UnixTime(found.date, found.time));
+    adv_names.push_back(found.name);
+    entries.push_back(std::move(entry));
+  }
+  for (const char* name : kKitAdvFiles) {
+    if (std::find(adv_names.begin(), adv_names.end(), name) != adv_names.end()) continue;
+    TarEntry entry{root + "ADV/" + name, {}, false};
+    if (dos::ReadFile(kit_dir + "/ADV/" + name, &entry.bytes) == dos::kOk) entries.push_back(std::move(entry));
+  }
+  TarEntry font{root + "NORMAL.FNT", {}, false};
+  if (dos::ReadFile(kit_dir + "/NORMAL.FNT", &font.bytes) == dos::kOk) entries.push_back(std::move(font));
+  entries.push_back({root + kGameSettingsFile, EncodeGameSettings(settings), false});
+  std::string readme = PlayerReadme(settings);
+  entries.push_back({root + "LEEME.txt", {readme.begin(), readme.end()}, false});
+
+  // The game's own name stays the same in later publications, whatever
+  // the project's directory is called then.
+  if (!settings_existed) SaveGameSettings(kGameSettingsFile, settings);
+
+  std::vector<uint8_t> archive = Gzip(TarArchive(entries, newest));
+  if (archive.empty()) return fail(dos::kNotEnoughMemory, "No se pudo comprimir el juego.");
+  if (int e = dos::MakeHostDirectory(out_dir); e != dos::kOk)
+    return fail(e, "No se puede crear el directorio " + Shown(out_dir) + ".");
+  std::string dir = out_dir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  r.archive = dir + "/" + settings.short_name + "-linux.tar.gz";
+  if (int e = dos::WriteHostFile(r.archive, archive); e != dos::kOk)
+    return fail(e, "No se puede escribir " + Shown(r.archive) + ".");
+  for (const TarEntry& e : entries) r.packed.push_back(e.path);
+  r.message = "Publicado: " + Shown(r.archive);
+  return r;
+}
+
+}  // namespace vxr

@@ -1,0 +1,33 @@
+# cmake -DTESTER=path -DOUT=dir -P standalone_libs.cmake
+# Copies the libraries of TESTER that a Debian without the kit lacks into
+# OUT/lib under their sonames, their packages' copyright files into
+# OUT/lib/LICENCIAS, and lists both in OUT/LIBS.TXT (paths relative to OUT).
+set(bundled "adplug|binio|uring")
+execute_process(COMMAND ldd ${TESTER} OUTPUT_VARIABLE ldd_out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ldd ${TESTER} failed")
+endif()
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT}/lib/LICENCIAS)
+set(listed "")
+string(REPLACE "\n" ";" lines "${ldd_out}")
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "^[ \t]*(lib(${bundled})[^ ]*) => ([^ ]+) ")
+    continue()
+  endif()
+  set(soname ${CMAKE_MATCH_1})
+  file(REAL_PATH ${CMAKE_MATCH_3} real)
+  file(COPY_FILE ${real} ${OUT}/lib/${soname})
+  string(APPEND listed "lib/${soname}\n")
+  # The licence comes with the Debian package that holds the library.
+  execute_process(COMMAND dpkg-query -S ${real} OUTPUT_VARIABLE owner RESULT_VARIABLE rc ERROR_QUIET)
+  string(REGEX REPLACE "^([^:]+).*" "\\1" package "${owner}")
+  if(NOT rc EQUAL 0 OR NOT EXISTS /usr/share/doc/${package}/copyright)
+    message(FATAL_ERROR "No Debian copyright file for ${real}: a published game could not carry its licence")
+  endif()
+  if(NOT EXISTS ${OUT}/lib/LICENCIAS/${package}.txt)
+    file(COPY_FILE /usr/share/doc/${package}/copyright ${OUT}/lib/LICENCIAS/${package}.txt)
+    string(APPEND listed "lib/LICENCIAS/${package}.txt\n")
+  endif()
+endforeach()
+file(WRITE ${OUT}/LIBS.TXT "${listed}")
