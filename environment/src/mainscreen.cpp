@@ -39,8 +39,8 @@ const std::array<PullDown, kMenuCount> kPullDowns{{
     {'T', 39, "MENUTEST",
      Table(17, {"#Diagn\xA2sticos (F5)", "#Normal   ", "#Paso a Paso", "#L\xA1nea de comandos"})},
     {'U', 46, "MENUUTIL",
-     Table(13, {"#Ejecutar", "#Caracteres", "#Icon", "#Key", "#Pautas", "#FLI Break", "#Hex",
-                "#Grab", "#Notas (Alt-N)"})},
+     Table(19, {"#Ejecutar", "#Caracteres", "#Icon", "#Key", "#Pautas", "#FLI Break", "#Hex",
+                "#Grab", "#Notas (Alt-N)", "Publicar para #Linux"})},
     {'S', 59, "MENUSETU",
      Table(14, {"#Memoria", "#Font", "#Editor Externo", "#Cambiar Editor", "#SVGA",
                 "#Acerca de"})},
@@ -101,6 +101,7 @@ void ItemAction(MenuIndex menu, int item) {
         case 7: return HexConverter();
         case 8: return StartGrab();
         case 9: return EditFile("NOTAS.TXT");
+        case 10: return PublishGame();
       }
       return;
     case kSetup:

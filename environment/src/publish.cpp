@@ -97,7 +97,7 @@ std::vector<uint8_t> TarArchive(const std::vector<TarEntry>& entries, uint32_t m
 std::vector<uint8_t> Gzip(const std::vector<uint8_t>& bytes) {
   z_stream z{};
   // 15 window bits + 16: a gzip header and trailer around the deflate data.
-  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
   std::vector<uint8_t> out(deflateBound(&z, bytes.size()) + 64);
   z.next_in = const_cast<Bytef*>(bytes.data());
   z.avail_in = static_cast<uInt>(bytes.size());

@@ -57,6 +57,8 @@ void CompileProject(uint8_t mask, bool wait);
 // A source with exactly the archive attribute (changed, nothing else set).
 bool HasChangedSources();
 void RunTester(std::string_view word);
+// Utilidades, "Publicar para Linux" (src/publish_menu.cpp).
+void PublishGame();
 void EditTesterArguments();
 
 // Tools.
