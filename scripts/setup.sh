@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
-          libsdl2-dev libadplug-dev liburing-dev ccache tmux groff-base xvfb x11-apps xdotool
+          libsdl2-dev libadplug-dev liburing-dev zlib1g-dev ccache tmux groff-base xvfb x11-apps xdotool
           file)
 # shellcheck disable=SC2206
 packages+=(${KIT_EXTRA_PACKAGES:-})

@@ -2,6 +2,7 @@
 # Uses the kit found on PATH as an author would, in a scratch directory:
 # lays out a new project and compiles its definitions, macros and processes.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
@@ -21,5 +22,13 @@ before=$(ls ADV | wc -l)
 vxk --changed || bad "vxk --changed failed"
 [ "$(ls ADV | wc -l)" -gt "$before" ] || bad "vxk wrote nothing in ADV"
 vxk --check 1.VXR || bad "vxk --check 1.VXR failed"
+# The installed kit publishes the game with the runtime it ships, and the
+# game plays from the archive alone.
+vxr --publicar "$work/pub" >/dev/null || bad "vxr --publicar failed"
+[ -s "$work/pub/proj-linux.tar.gz" ] || bad "vxr --publicar wrote no proj-linux.tar.gz"
+if [ -f "$here/standalone_game.sh" ]; then
+  bash "$here/standalone_game.sh" "$work/pub/proj-linux.tar.gz" >/dev/null ||
+    bad "the published game does not play: $(bash "$here/standalone_game.sh" "$work/pub/proj-linux.tar.gz")"
+fi
 [ $fail -eq 0 ] && echo "the kit on PATH works"
 exit $fail
