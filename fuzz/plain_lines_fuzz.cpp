@@ -4,6 +4,7 @@
 // and the lines written back (UTF-8 and Latin-1) hold no control byte but LF.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
