@@ -1,9 +1,8 @@
 # The runtime as a published game takes it: the shared libraries it needs
 # that a Debian without the kit lacks (libadplug, its libbinio, liburing)
-# are gathered beside the kit's programs in PUBLICA/lib, with their Debian
-# copyright files in PUBLICA/lib/LICENCIAS and the list in PUBLICA/LIBS.TXT;
-# "vxr --publicar" packs them beside the runtime, which finds them through
-# its run path $ORIGIN/lib. The path is a DT_RPATH (not RUNPATH) so that it
+# are listed with their Debian copyright files in PUBLICA/LIBS.TXT beside
+# the kit's programs; "vxr --publicar" copies them from the system into the
+# game's lib/, where the runtime finds them through its run path $ORIGIN/lib. The path is a DT_RPATH (not RUNPATH) so that it
 # also serves libadplug's own need of libbinio. In the kit's own directory
 # there is no lib folder beside the runtime, and the system's copies serve.
 set_target_properties(tester PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "\$ORIGIN/lib")

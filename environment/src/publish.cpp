@@ -172,7 +172,7 @@ PublishReport PublishForLinux(const std::string& out_dir, const std::string& kit
     return fail(e, "No se puede leer el int\xE9rprete del kit (" + Shown(kit_dir) + "/tester).");
   std::vector<uint8_t> list;
   if (int e = dos::ReadFile(kit_dir + "/PUBLICA/LIBS.TXT", &list); e != dos::kOk)
-    return fail(e, "El kit no trae las bibliotecas del int\xE9rprete (" + Shown(kit_dir) + "/PUBLICA).");
+    return fail(e, "El kit no trae la lista de bibliotecas del int\xE9rprete (" + Shown(kit_dir) + "/PUBLICA/LIBS.TXT).");
 
   const std::string root = settings.short_name + "/";
   std::vector<TarEntry> entries;
@@ -180,6 +180,7 @@ PublishReport PublishForLinux(const std::string& out_dir, const std::string& kit
   entries.push_back({root + settings.short_name, std::move(runtime), true});
   entries.push_back({root + "lib/", {}, false});
   entries.push_back({root + "lib/LICENCIAS/", {}, false});
+  // LIBS.TXT: "SYSTEM_PATH<TAB>PATH_IN_THE_GAME" a line.
   std::string line;
   list.push_back('\n');
   for (uint8_t b : list) {
@@ -188,10 +189,12 @@ PublishReport PublishForLinux(const std::string& out_dir, const std::string& kit
       continue;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) {
-      TarEntry e{root + line, {}, false};
-      if (int err = dos::ReadFile(kit_dir + "/PUBLICA/" + line, &e.bytes, kProgramLimit); err != dos::kOk)
-        return fail(err, "Falta " + Shown(kit_dir) + "/PUBLICA/" + line + " en el kit.");
+    size_t tab = line.find('\t');
+    if (tab != std::string::npos && tab > 0 && tab + 1 < line.size()) {
+      const std::string from = line.substr(0, tab);
+      TarEntry e{root + line.substr(tab + 1), {}, false};
+      if (int err = dos::ReadFile(from, &e.bytes, kProgramLimit); err != dos::kOk)
+        return fail(err, "Falta " + Shown(from) + ", que el juego necesita: reinstale el kit.");
       entries.push_back(std::move(e));
     }
     line.clear();

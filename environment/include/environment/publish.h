@@ -3,7 +3,8 @@
 //
 //   NAME/NAME          the kit's runtime under the game's short name
 //   NAME/lib/          the libraries it needs that Debian lacks, and
-//   NAME/lib/LICENCIAS/  their licences (from the kit's PUBLICA folder)
+//   NAME/lib/LICENCIAS/  their licences (copied from where the kit's
+//                      PUBLICA/LIBS.TXT says the system has them)
 //   NAME/ADV/          the game: the files of the project's ADV
 //   NAME/JUEGO.CFG     title and short name (the runtime knows it is a
 //                      published game by this file beside it)
