@@ -72,7 +72,10 @@ if [ "$hardened" = ON ]; then
     name=$(basename "$exe")
     readelf -h "$exe" | grep -q 'Type:.*DYN' || bad "$name is not position-independent"
     readelf -l "$exe" | grep -q GNU_RELRO || bad "$name has no read-only relocations"
-    readelf -d "$exe" | grep -q 'FLAGS.*BIND_NOW' || bad "$name is not bound at start"
+    # DT_FLAGS BIND_NOW, or DT_BIND_NOW where the program keeps DT_RPATH
+    # (the runtime: --disable-new-dtags), with FLAGS_1 NOW either way.
+    readelf -d "$exe" | grep -qE 'FLAGS.*BIND_NOW|\(BIND_NOW\)' || bad "$name is not bound at start"
+    readelf -d "$exe" | grep -qE 'FLAGS_1.*\bNOW\b' || bad "$name is not bound at start (FLAGS_1)"
   done
 fi
 [ $fail -eq 0 ] && echo "all passed"
