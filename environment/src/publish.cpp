@@ -7,6 +7,7 @@
 
 #include "pc/cp850.h"
 #include "pc/dos.h"
+#include "pc/host_file.h"
 
 namespace vxr {
 namespace {
@@ -236,7 +237,7 @@ PublishReport PublishForLinux(const std::string& out_dir, const std::string& kit
   std::string dir = out_dir;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   r.archive = dir + "/" + settings.short_name + "-linux.tar.gz";
-  if (int e = dos::WriteHostFile(r.archive, archive); e != dos::kOk)
+  if (int e = dos::ReplaceHostFile(r.archive, archive.data(), archive.size()); e != dos::kOk)
     return fail(e, "No se puede escribir " + Shown(r.archive) + ".");
   for (const TarEntry& e : entries) r.packed.push_back(e.path);
   r.message = "Publicado: " + Shown(r.archive);

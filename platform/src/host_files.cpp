@@ -1,8 +1,6 @@
-// Files and directories of the user a kit program runs for, named by Linux
-// paths: the current directory's name, a published game's data directory
-// (the XDG base directory rule), the one place such a game writes, and a
-// file written under a name the user gave.
-#include <fcntl.h>
+// Directories of the user a kit program runs for, named by Linux paths:
+// the current directory's name, and a published game's data directory (the
+// XDG base directory rule), the one place such a game writes.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,28 +62,6 @@ int UserDataDirectory(std::string_view name, std::string* linux_path) {
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   *linux_path = base + "/" + std::string(name);
   return MakePath(*linux_path, 0700);
-}
-
-int WriteHostFile(std::string_view linux_path, const std::vector<uint8_t>& bytes) {
-  const std::string target(linux_path), scratch = target + ".~new";
-  int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return DosError(errno);
-  size_t done = 0;
-  int error = kOk;
-  while (done < bytes.size()) {
-    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      error = kDiskWriteError;
-      break;
-    }
-    done += static_cast<size_t>(w);
-  }
-  if (error == kOk && fsync(fd) != 0) error = kDiskWriteError;
-  if (::close(fd) != 0 && error == kOk) error = kDiskWriteError;
-  if (error == kOk && ::rename(scratch.c_str(), target.c_str()) != 0) error = DosError(errno);
-  if (error != kOk) ::unlink(scratch.c_str());
-  return error;
 }
 
 }  // namespace pc::dos

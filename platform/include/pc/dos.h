@@ -218,10 +218,6 @@ std::string CurrentDirectoryName();
 // folder only for its owner). kOk, or the error that stopped it (the path is
 // given either way, for the message).
 int UserDataDirectory(std::string_view name, std::string* linux_path);
-// A file the user named by a Linux path (an archive "vxr --publicar DIR"
-// writes), under that name exactly, never cut to 8.3: written beside it and
-// renamed over it, so a failure leaves no half-written file.
-int WriteHostFile(std::string_view linux_path, const std::vector<uint8_t>& bytes);
 using SyncWatcher = void (*)(int fd, bool directory);
 void SetSyncWatcher(SyncWatcher watcher);
 
