@@ -34,10 +34,8 @@ cp -r "$kit/EXAMPLE" "$work/EJEMPLO"
 cp "$kit/ADV/VXR.CON" "$work/EJEMPLO/ADV/"
 (
   cd "$work/EJEMPLO"
-  ls *.MAC | sed 's/$/\r/' > VXK.TMP; "$kit/vxk" "$(ls *.MAC | wc -l)" QTW >/dev/null
-  ls *.VXR | sed 's/$/\r/' > VXK.TMP; "$kit/vxk" "$(ls *.VXR | wc -l)" QTW >/dev/null
-  [ ! -e ERROR.TMP ] || { echo "the example does not compile"; exit 1; }
-  rm -f VXK.TMP
+  "$kit/modo2" --changed >/dev/null && "$kit/vxk" --changed >/dev/null ||
+    { echo "the example does not compile"; exit 1; }
   "$kit/tester" SOLUCION.REC /S > "$work/native.txt"
 )
 # A walkthrough is UTF-8 or, where it is not valid UTF-8, code page 850.
