@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -200,7 +201,7 @@ int main(int argc, char** argv) {
     std::printf("\n640x400 PCX: tesela %.3f ms, %s %.3f ms: tesela %.2fx faster (goal: at least 4x) %s\n",
                 t, magick.c_str(), m, m / t, m >= 4 * t ? "yes" : "NO");
   }
-  std::string cleanup = "rm -rf " + dir;
-  if (chdir("/") == 0) std::system(cleanup.c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
   return all_within ? 0 : 1;
 }

@@ -77,6 +77,13 @@ if [ "$hardened" = ON ]; then
     readelf -d "$exe" | grep -qE 'FLAGS.*BIND_NOW|\(BIND_NOW\)' || bad "$name is not bound at start"
     readelf -d "$exe" | grep -qE 'FLAGS_1.*\bNOW\b' || bad "$name is not bound at start (FLAGS_1)"
   done
+  # The compile-time part, seen where it must show: the large programs call
+  # the stack protector's check and glibc's fortified functions.
+  for name in vxr vxk edvxr tester; do
+    syms=$(readelf --dyn-syms -W "$work/root/usr/lib/vxr/$name")
+    grep -q '__stack_chk_fail' <<<"$syms" || bad "$name has no stack protector"
+    grep -qE '__[a-z_]+_chk@' <<<"$syms" || bad "$name calls no fortified function"
+  done
 fi
 [ $fail -eq 0 ] && echo "all passed"
 exit $fail

@@ -86,8 +86,9 @@ void RuntimeTest::Compile() {
   // compiled (the definitions as the example's ADV ships them).
   for (const auto& e : fs::directory_iterator(".")) {
     std::string ext = e.path().extension().string();
-    if (ext == ".VXR" || ext == ".MAC" || ext == ".DEF")
+    if (ext == ".VXR" || ext == ".MAC" || ext == ".DEF") {
       ASSERT_EQ(pc::dos::SetAttributes(e.path().filename().string(), 0), pc::dos::kOk);
+    }
   }
 }
 

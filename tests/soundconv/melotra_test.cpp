@@ -150,7 +150,7 @@ TEST_F(MelotraProgram, EveryWayOut) {
 
   // Beyond any melody's size: refused unread (sparse, so nothing is written).
   WriteRaw("ENORME.DAT", "MM ");
-  truncate("ENORME.DAT", int64_t{1} << 33);
+  ASSERT_EQ(truncate("ENORME.DAT", int64_t{1} << 33), 0);
   run = RunKit("melotra", {"ENORME"});
   EXPECT_EQ(run.out, std::string(kBanner) + "No es un fichero DAT de Melody Maker.\r\n");
   EXPECT_EQ(run.code, 1);
