@@ -5,7 +5,9 @@
 # written; then an author who is not root uses the installed kit from PATH in
 # a directory of their own. A second fresh root installs the package without
 # its recommendations (no SDL2) and checks that the text-mode kit works and
-# that a window or sound asked for says what is missing.
+# that a window or sound asked for says what is missing; before that, with
+# no kit in it, the game the author published ("vxr --publicar") is played
+# there as a player would (standalone_game.sh).
 #
 # Usage (as root): tests/install/fresh_debian.sh
 #   KIT_FRESH_CACHE  scratch space kept between runs (default
@@ -153,14 +155,32 @@ tester SOLUCION.REC /S > recorrido.txt || code=$?
 [ $code -eq 0 ] || { tail -n 20 recorrido.txt; echo "tester SOLUCION.REC /S ended $code"; exit 1; }
 echo "walkthrough played: $(wc -l < recorrido.txt) lines"
 '
+# The author publishes the game for players who have no kit.
+publish_session='
+set -eu
+cd "$HOME/aventura"
+vxr --publicar "$HOME/publicado"
+ls "$HOME/publicado"
+'
 step "the installed kit as an author"
 in_root "$root" useradd -m -s /bin/bash autor
 in_root "$root" runuser -u autor -- env HOME=/home/autor bash -c "$author_session"
+step "the author publishes the game"
+in_root "$root" runuser -u autor -- env HOME=/home/autor bash -c "$publish_session"
+cp "$root"/home/autor/publicado/aventura-linux.tar.gz "$work/"
 
-# ---- The package alone, without its recommendations ----
+# ---- A player's machine, then the package alone without recommendations ----
 bare="$work/bare"
-step "the package on a second fresh root, without recommendations"
 make_root "$bare"
+in_root "$bare" useradd -m -s /bin/bash autor
+# The published game where the kit is not: a fresh Debian 12 with nothing
+# added, a player who is not root.
+step "the published game on a second fresh root, without the kit"
+cp "$work/aventura-linux.tar.gz" "$repo/tests/install/standalone_game.sh" "$bare/tmp/"
+chmod a+r "$bare"/tmp/aventura-linux.tar.gz "$bare"/tmp/standalone_game.sh
+in_root "$bare" runuser -u autor -- env HOME=/home/autor \
+  bash /tmp/standalone_game.sh /tmp/aventura-linux.tar.gz
+step "the package on the second root, without recommendations"
 cp "$work"/vxr_*.deb "$bare/tmp/"
 in_root "$bare" bash -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends /tmp/vxr_*.deb' \
   > "$work/bare.log" 2>&1 || { tail -n 30 "$work/bare.log"; exit 1; }
@@ -168,7 +188,6 @@ if in_root "$bare" dpkg-query -W -f='${Status}' libsdl2-2.0-0 2>/dev/null | grep
   echo "FAIL: the package pulled SDL2 in without its recommendations"
   exit 1
 fi
-in_root "$bare" useradd -m -s /bin/bash autor
 in_root "$bare" runuser -u autor -- env HOME=/home/autor bash -c "$author_session"
 # A window, and a sound, asked for without SDL2: one line that says so and
 # how to install it, and the program goes on (here in no terminal at all).
