@@ -76,6 +76,17 @@ TEST_F(EnvironmentHelpTest, F1OnTheMainScreenShowsThePageAndItsLinksLeadOn) {
             0u);
 }
 
+TEST_F(EnvironmentHelpTest, TheTutorialIsReachedFromTheFirstPage) {
+  // "Tu primera aventura" is the last link of the first page: Shift+Tab from
+  // the first link wraps to it. Its first link opens the first step.
+  EXPECT_EQ(Run({Keys({"Enter"}), Keys({"F1"}),
+                 Expect("el entorno para escribir aventuras", {"Shift-Tab", "Enter"}),
+                 Expect("Tu primera aventura", {"Enter"}),
+                 Expect("Tu primera aventura: el proyecto", {"Esc"}),
+                 Keys({"Alt-X"})}),
+            0u);
+}
+
 TEST_F(EnvironmentHelpTest, F1InEveryMenuShowsThatMenusPage) {
   const struct {
     const char* letter;
