@@ -83,7 +83,10 @@ while IFS=$'\t' read -r kind a b c; do
       log=$(<"$work/log")
       [ $status -eq 0 ] || { bad "$b: '$a' ended with $status:"; echo "$log" | tail -n 25; break; }
       grep -q 'aviso:' <<<"$log" && bad "$b: '$a' warns: $(grep 'aviso:' <<<"$log")"
-      [[ $a == *tester* ]] && last_run="$b: $(grep -o 'Recorrido cumplido.*' <<<"$log")"
+      if [[ $a == *tester* ]]; then
+        last_run="$b: $(grep -o 'Recorrido cumplido.*' <<<"$log")"
+        grep -q 'Recorrido cumplido' <<<"$log" || bad "$b: '$a' gave no verdict"
+      fi
       ;;
   esac
 done <"$work/steps"
