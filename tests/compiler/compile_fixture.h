@@ -14,6 +14,7 @@
 #include "context.h"
 #include "encode.h"
 #include "test_dir.h"
+#include "word_record.h"
 
 namespace vxk_test {
 
@@ -43,15 +44,6 @@ inline std::string ShowHex(const std::string& bytes) {
 }
 
 inline std::string ShippedTablePath() { return std::string(KIT_BIN_DIR) + "/ADV/VXR.CON"; }
-
-// One 7-byte word list record.
-inline std::string WordRecord(const std::string& word, uint8_t code) {
-  std::string r(7, '\0');
-  r[0] = static_cast<char>(word.size());
-  for (size_t i = 0; i < word.size() && i < 5; ++i) r[1 + i] = word[i];
-  r[6] = static_cast<char>(code);
-  return r;
-}
 
 struct Outcome {
   bool failed = false;

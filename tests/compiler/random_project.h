@@ -18,6 +18,7 @@
 
 #include "driver.h"
 #include "pc/dos.h"
+#include "word_record.h"
 #include "workers.h"
 
 namespace vxk_random {
@@ -206,14 +207,6 @@ inline std::string Read(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-inline std::string WordRecord(const std::string& word, uint8_t code) {
-  std::string r(7, '\0');
-  r[0] = static_cast<char>(word.size());
-  for (size_t i = 0; i < word.size() && i < 5; ++i) r[1 + i] = word[i];
-  r[6] = static_cast<char>(code);
-  return r;
-}
-
 inline std::vector<std::string>* g_report = nullptr;
 inline bool Report(std::string_view line) {
   g_report->emplace_back(line);
@@ -224,24 +217,24 @@ inline bool Report(std::string_view line) {
 
 inline const vxk::Stages kStages{&vxk::LoadCommandTable, &vxk::CompileProcess, &vxk::CompileMacro};
 
-// One run over the project's list in the current directory, as it stands.
-inline Outcome Run(const Project& p, Mode mode, unsigned threads) {
+// One run over `list` in the current directory, as it stands.
+inline Outcome RunList(const std::vector<std::string>& list, Mode mode, unsigned threads) {
   Outcome o;
   std::map<std::string, detail::Stamp> before = detail::Stamps();
   std::vector<std::string> report;
   detail::g_report = &report;
   if (mode == Mode::kEnvironment) {
-    std::string list;
-    for (const std::string& n : p.list) list += n + "\r\n";
-    detail::Write("VXK.TMP", list);
-    o.code = vxk::RunCompiler({std::to_string(p.list.size()), "QTW"}, kStages, threads);
+    std::string names;
+    for (const std::string& n : list) names += n + "\r\n";
+    detail::Write("VXK.TMP", names);
+    o.code = vxk::RunCompiler({std::to_string(list.size()), "QTW"}, kStages, threads);
   } else {
     std::vector<std::string> words = {"--check"};
     if (mode == Mode::kShellAll) words.push_back("--all");
-    words.insert(words.end(), p.list.begin(), p.list.end());
+    words.insert(words.end(), list.begin(), list.end());
     o.code = vxk::RunShell(words, kStages, &detail::Report, threads);
   }
-  for (const std::string& n : p.list) {
+  for (const std::string& n : list) {
     uint8_t a = 0;
     o.changed[n] = pc::dos::GetAttributes(n, &a) == pc::dos::kOk && (a & pc::dos::kArchive) != 0;
   }
@@ -253,6 +246,8 @@ inline Outcome Run(const Project& p, Mode mode, unsigned threads) {
   return o;
 }
 
+inline Outcome Run(const Project& p, Mode mode, unsigned threads) { return RunList(p.list, mode, threads); }
+
 // The project laid out afresh in the current directory (which it empties)
 // with the command table `vxr_con`, compiled once on one thread, its later
 // changes made; then compiled in `mode` on `threads` threads with each
@@ -262,10 +257,10 @@ inline Outcome Compile(const Project& p, const std::string& vxr_con, Mode mode, 
   for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
   std::filesystem::create_directory("ADV");
   detail::Write("ADV/VXR.CON", vxr_con);
-  detail::Write("ADV/V.DAT", detail::WordRecord("coger", 20) + detail::WordRecord("tomar", 20) +
-                                 detail::WordRecord("abrir", 21));
-  detail::Write("ADV/N.DAT", detail::WordRecord("llave", 5) + detail::WordRecord("puert", 6));
-  detail::Write("ADV/P.DAT", detail::WordRecord("con", 2));
+  detail::Write("ADV/V.DAT", vxk_test::WordRecord("coger", 20) + vxk_test::WordRecord("tomar", 20) +
+                                 vxk_test::WordRecord("abrir", 21));
+  detail::Write("ADV/N.DAT", vxk_test::WordRecord("llave", 5) + vxk_test::WordRecord("puert", 6));
+  detail::Write("ADV/P.DAT", vxk_test::WordRecord("con", 2));
   for (const auto& [name, text] : p.files) detail::Write(name, text);
   vxk::SetTurnsForTesting({});
   Run(p, Mode::kEnvironment, 1);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "compile_fixture.h"
+#include "random_project.h"
 #include "driver.h"
 #include "pc/dos.h"
 #include "workers.h"
@@ -24,44 +25,15 @@ namespace {
 
 using vxk_test::WordRecord;
 
-const vxk::Stages kStages{&vxk::LoadCommandTable, &vxk::CompileProcess, &vxk::CompileMacro};
+using vxk_random::kStages;
+using vxk_random::Mode;
+using vxk_random::Outcome;
 
 std::vector<std::string> g_report;
 bool Report(std::string_view line) {
   g_report.emplace_back(line);
   return true;
 }
-
-// What a run left behind.
-struct Outcome {
-  int code = -1;
-  std::map<std::string, std::string> files;  // every file, by path
-  std::map<std::string, bool> untouched;     // files there before: same inode and time
-  std::map<std::string, bool> changed;       // sources still marked changed
-  std::vector<std::string> report;           // the shell's lines
-  friend bool operator==(const Outcome&, const Outcome&) = default;
-};
-
-struct Stamp {
-  ino_t inode = 0;
-  int64_t mtime_ns = -1;
-  friend bool operator==(const Stamp&, const Stamp&) = default;
-};
-
-std::map<std::string, Stamp> Stamps() {
-  std::map<std::string, Stamp> stamps;
-  for (const auto& e : fs::recursive_directory_iterator(".")) {
-    // The attribute index holds stamps of its own; attributes are compared
-    // as the marks of changed sources.
-    if (!e.is_regular_file() || e.path().filename() == ".vxattr") continue;
-    struct stat st {};
-    stat(e.path().c_str(), &st);
-    stamps[e.path().string()] = {st.st_ino, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-  }
-  return stamps;
-}
-
-enum class Mode { kEnvironment, kShell, kShellAll };
 
 // Sources as the environment lists them: macros first. 64.VXR after I.VXR
 // writes the same text files; E.VXR is empty; B.VXR's compiled file takes
@@ -129,32 +101,9 @@ class ThreadsTest : public TempDirTest {
 
   static Outcome Run(Mode mode, unsigned threads) {
     const std::vector<std::string> names = SourceNames();
-    Outcome o;
-    std::map<std::string, Stamp> before = Stamps();
-    g_report.clear();
-    if (mode == Mode::kEnvironment) {
-      std::string list;
-      for (const std::string& n : names) list += n + "\r\n";
-      WriteRaw("VXK.TMP", list);
-      o.code = vxk::RunCompiler({std::to_string(names.size()), "QTW"}, kStages, threads);
-    } else {
-      std::vector<std::string> words = {"--check"};
-      if (mode == Mode::kShellAll) words.push_back("--all");
-      words.insert(words.end(), names.begin(), names.end());
+    if (mode != Mode::kEnvironment)
       for (const std::string& n : names) pc::dos::SetAttributes(n, pc::dos::kArchive);
-      o.code = vxk::RunShell(words, kStages, &Report, threads);
-      for (const std::string& n : names) {
-        uint8_t a = 0;
-        o.changed[n] = pc::dos::GetAttributes(n, &a) == pc::dos::kOk && (a & pc::dos::kArchive) != 0;
-      }
-    }
-    o.report = g_report;
-    std::map<std::string, Stamp> after = Stamps();
-    for (const auto& [path, stamp] : after) {
-      o.files[path] = ReadRaw(path);
-      if (before.contains(path)) o.untouched[path] = before[path] == stamp;
-    }
-    return o;
+    return vxk_random::RunList(names, mode, threads);
   }
 
   // The case on one thread, then on two and three: the same outcome.
@@ -213,7 +162,10 @@ TEST_F(ThreadsTest, AllGood) {
     // 64.VXR's texts supersede those of I.VXR.
     EXPECT_EQ(o.files.at("./ADV/64.IDX").size(), 8u);
     for (const auto& [path, bytes] : o.files) EXPECT_EQ(path.find("~new"), std::string::npos) << path;
-    for (const auto& [name, changed] : o.changed) EXPECT_FALSE(changed) << name << " is marked compiled";
+    // The shell clears the marks; the environment does, after a run.
+    if (mode != Mode::kEnvironment) {
+      for (const auto& [name, changed] : o.changed) EXPECT_FALSE(changed) << name << " is marked compiled";
+    }
   }
 }
 
