@@ -32,7 +32,6 @@ uint64_t RealClock() {
 
 Clock g_clock = RealClock;
 
-constexpr size_t kWavHeaderBytes = 44;
 constexpr size_t kWavFlushSamples = 1 << 16;
 constexpr size_t kRingLimit = kSampleRate / 5;  // at most 200 ms queued for the device
 
