@@ -41,6 +41,18 @@ for ((i = 1; i < ${#pages[@]}; i++)); do
     bad "$(basename "${pages[i - 1]}") goes on to |$next|, not to $page ($want)"
 done
 
+# A written page wins over a command's page of the same topic: a step must
+# not hide what Ctrl+F1 shows for a command.
+commands="$help/../commands.tsv"
+if [ -f "$commands" ]; then
+  for page in "${pages[@]}"; do
+    for topic in $(topics_of "$page"); do
+      cut -f2 "$commands" | cut -c1-8 | tr 'a-z' 'A-Z' | grep -qx -- "$topic" &&
+        bad "$(basename "$page"): its topic $topic is also a command's page"
+    done
+  done
+fi
+
 # The pages as one script of steps: W (write) / A (append) FILE BODY, or R
 # (run) COMMAND, each with the page and line it comes from.
 awk -v out="$work/steps" '
