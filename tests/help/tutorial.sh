@@ -102,6 +102,13 @@ while IFS=$'\t' read -r kind a b c; do
       ;;
   esac
 done <"$work/steps"
+# The database is the game's: no compiled process is left of a source the
+# pages removed (the example's input process would still run every turn).
+for xmp in ADV/*.XMP; do
+  [ -e "$xmp" ] || continue
+  name=$(basename "$xmp" .XMP)
+  [ -f "$name.VXR" ] || bad "$xmp is left in the project, but not $name.VXR"
+done
 # The finished game is the one its walkthrough was played on.
 [ $fail -eq 0 ] && [ -z "$last_run" ] && bad "the tutorial ends without playing its walkthrough"
 [ $fail -eq 0 ] && echo "the tutorial builds and plays: $last_run"
