@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (r.error && (r.error->message.size() > 80 || !r.outputs.empty())) __builtin_trap();
 
   std::map<std::string, std::vector<uint8_t>> out;
-  for (const defs::Output& o : r.outputs) out[o.name] = o.bytes;
+  for (const defs::Output& o : r.outputs)
+    if (!o.remove) out[o.name] = o.bytes;
   std::vector<defs::Word> words;
   std::vector<defs::Object> objects;
   std::vector<defs::Location> locations;
@@ -43,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   if (out.count("ADV\\L.DAT") && !defs::ReadLocations(out["ADV\\L.DAT"], "L.DAT", &locations).empty())
     __builtin_trap();
+  std::vector<uint8_t> insides;
+  if (out.count("ADV\\RECIPIEN.DAT") && !defs::ReadInsides(out["ADV\\RECIPIEN.DAT"], "RECIPIEN.DAT", objects, 0, &insides).empty())
+    __builtin_trap();
   std::string idx = "ADV\\" + stem + ".IDX", pak = "ADV\\" + stem + ".PAK";
   if (out.count(idx) && !defs::ReadTexts(out[idx], out[pak], stem, &texts).empty()) __builtin_trap();
 
@@ -50,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   defs::ReadWordList(raw, "V.DAT", &words);
   defs::ReadObjects(raw, "O.DAT", &objects);
   defs::ReadLocations(raw, "L.DAT", &locations);
+  defs::ReadInsides(raw, "RECIPIEN.DAT", objects, raw.empty() ? 0 : raw[0], &insides);
   size_t half = raw.size() / 2 & ~size_t{3};
   defs::ReadTexts(std::vector<uint8_t>(raw.begin(), raw.begin() + half),
                   std::vector<uint8_t>(raw.begin() + half, raw.end()), "M", &texts);

@@ -166,7 +166,8 @@ std::optional<DefError> CompileLocations(const std::vector<Line>& lines, const L
 
 struct Placement {
   int32_t line = 0;
-  int64_t container = -1;  // "@n": inside object n
+  int64_t container = -1;  // "@n" or "@NOUN": inside object n
+  std::string noun;        // "@NOUN" as written, until it names its object
 };
 
 std::optional<DefError> ObjectLocation(const std::string& w, int32_t line, int locations,
@@ -176,8 +177,14 @@ std::optional<DefError> ObjectLocation(const std::string& w, int32_t line, int l
   if (Is(w, "llevado")) return *location = kCarried, std::nullopt;
   int64_t n = 0;
   if (!w.empty() && w[0] == '@') {
-    if (!ParseNumber(std::string_view(w).substr(1), kMaxLocations - 1, &n))
-      return Fail(line, "Tras @ va el número del recipiente (0-251): ", w);
+    std::string_view after = std::string_view(w).substr(1);
+    if (!after.empty() && (after[0] < '0' || after[0] > '9') && after[0] != '$' &&
+        after[0] != '+' && after[0] != '-') {
+      placement->noun = after;
+      return std::nullopt;
+    }
+    if (!ParseNumber(after, kMaxLocations - 1, &n))
+      return Fail(line, "Tras @ va el recipiente: su nombre o su número (0-251): ", w);
     *location = static_cast<uint8_t>(n);
     placement->container = n;
     return std::nullopt;
@@ -187,6 +194,21 @@ std::optional<DefError> ObjectLocation(const std::string& w, int32_t line, int l
   if (n < kMaxLocations && n >= locations)
     return Fail(line, "El objeto está en una localidad que no existe en L.DEF: ", w);
   *location = static_cast<uint8_t>(n);
+  return std::nullopt;
+}
+
+// "@NOUN": the one container called so.
+std::optional<DefError> ContainerNamed(const Placement& p, const Lookup& noun_code,
+                                       const std::vector<Object>& objects, int64_t* container) {
+  int code = noun_code(p.noun);
+  *container = -1;
+  for (size_t j = 0; code >= 0 && j < objects.size(); ++j) {
+    if (objects[j].noun != code || !(objects[j].attributes & kAttrContainer)) continue;
+    if (*container >= 0)
+      return Fail(p.line, "Hay más de un recipiente con ese nombre; escriba su número: @", p.noun);
+    *container = static_cast<int64_t>(j);
+  }
+  if (*container < 0) return Fail(p.line, "Ningún recipiente (atributo R) se llama ", p.noun);
   return std::nullopt;
 }
 
@@ -233,7 +255,8 @@ std::optional<DefError> CompileObjects(const std::vector<Line>& lines, const Loa
     int noun = noun_code(h[0]);
     if (noun < 0) return Fail(entry.line, "El nombre no está en V.DEF (clase N): ", h[0]);
     o.noun = static_cast<uint8_t>(noun);
-    Placement p{entry.line};
+    Placement p;
+    p.line = entry.line;
     if (auto e = ObjectLocation(h[1], entry.line, locations, &o.location, &p)) return e;
     int64_t weight = 0;
     if (auto e = Number(h[2], kMaxWeight, "Peso", entry.line, &weight)) return e;
@@ -256,6 +279,27 @@ std::optional<DefError> CompileObjects(const std::vector<Line>& lines, const Loa
     placements.push_back(p);
     descriptions.push_back(std::move(description));
   }
+  // Named by noun anywhere, containers get insides of their own, counted
+  // down from 251 in object order; so locations added to L.DEF never meet
+  // them, and the author never renumbers. Otherwise, as ever, contents lie
+  // at the location numbered as their container.
+  bool own_insides = false;
+  for (Placement& p : placements) {
+    if (p.noun.empty()) continue;
+    own_insides = true;
+    if (auto e = ContainerNamed(p, noun_code, objects, &p.container)) return e;
+  }
+  std::vector<uint8_t> insides;
+  if (own_insides) {
+    insides.assign(objects.size(), kNoInside);
+    int next = kFirstInside;
+    for (size_t j = 0; j < objects.size(); ++j) {
+      if (!(objects[j].attributes & kAttrContainer)) continue;
+      if (next < locations)
+        return Fail(entries[j].line, "No quedan números para los recipientes: hay demasiadas localidades en L.DEF");
+      insides[j] = static_cast<uint8_t>(next--);
+    }
+  }
   for (size_t i = 0; i < objects.size(); ++i) {
     const Placement& p = placements[i];
     if (p.container < 0) continue;
@@ -263,11 +307,13 @@ std::optional<DefError> CompileObjects(const std::vector<Line>& lines, const Loa
       return Fail(p.line, "No existe el recipiente @", std::to_string(p.container));
     if (!(objects[p.container].attributes & kAttrContainer))
       return Fail(p.line, "No es un recipiente (atributo R) el objeto ", std::to_string(p.container));
-    // Contents live at the location numbered as their container, so that
-    // number must be no location, or they would show up there.
-    if (p.container < locations)
-      return Fail(p.line, "Recipiente con número de localidad (ha de pasar de la última): @",
-                  std::to_string(p.container));
+    if (own_insides) {
+      objects[i].location = insides[p.container];
+    } else if (p.container < locations) {
+      // Contents would show up in the location of that number.
+      return Fail(p.line, "Recipiente con número de localidad: escriba @",
+                  entries[p.container].head[0] + " en vez de @" + std::to_string(p.container));
+    }
     // A chain of containers must end outside them all.
     int64_t at = static_cast<int64_t>(i);
     for (size_t steps = 0; at >= 0; ++steps) {
@@ -279,6 +325,8 @@ std::optional<DefError> CompileObjects(const std::vector<Line>& lines, const Loa
   out->push_back({"ADV\\O.DAT", WriteObjects(objects)});
   out->push_back({"ADV\\O.IDX", std::move(texts.index)});
   out->push_back({"ADV\\O.PAK", std::move(texts.pack)});
+  // Without insides of their own, a map left by an earlier compile must go.
+  out->push_back({std::string("ADV\\") + kInsidesFile, std::move(insides), !own_insides});
   return std::nullopt;
 }
 

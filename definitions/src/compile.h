@@ -3,6 +3,7 @@
 //
 //   V.DEF -> ADV\V.DAT N.DAT P.DAT     O.DEF -> ADV\O.DAT O.IDX O.PAK
 //   L.DEF -> ADV\L.DAT                 M.DEF -> ADV\M.IDX M.PAK
+//   O.DEF naming containers (@NOUN) -> ADV\RECIPIEN.DAT too (removed otherwise)
 //   S.DEF -> ADV\S.IDX S.PAK
 //
 // O.DEF and L.DEF name words of V.DEF and locations of L.DEF; those are read
@@ -24,6 +25,7 @@ namespace defs {
 struct Output {
   std::string name;  // DOS name, "ADV\V.DAT"
   std::vector<uint8_t> bytes;
+  bool remove = false;  // the file must not exist after the compile
 };
 
 struct Result {

@@ -31,7 +31,12 @@ int LoadFile(std::string_view name, std::vector<uint8_t>* bytes) {
 std::optional<DefError> WriteOutputs(const std::vector<Output>& outputs) {
   std::vector<std::unique_ptr<dos::StagedFile>> staged;
   std::vector<const Output*> changed;
+  std::vector<const Output*> removed;
   for (const Output& o : outputs) {
+    if (o.remove) {
+      if (dos::FileExists(o.name)) removed.push_back(&o);
+      continue;
+    }
     std::vector<uint8_t> old;
     if (LoadFile(o.name, &old) == dos::kOk && old == o.bytes) continue;
     changed.push_back(&o);
@@ -46,6 +51,8 @@ std::optional<DefError> WriteOutputs(const std::vector<Output>& outputs) {
   }
   for (size_t i = 0; i < staged.size(); ++i)
     if (staged[i]->Commit() != dos::kOk) return Fail(0, "No se puede escribir ", changed[i]->name);
+  for (const Output* o : removed)
+    if (dos::Delete(o->name) != dos::kOk) return Fail(0, "No se puede borrar ", o->name);
   return std::nullopt;
 }
 
@@ -83,7 +90,8 @@ int RunModo2(const std::vector<std::string>& words, void (*to_screen)()) {
       pc::OutLine(file + Cp850(": error en línea ") + std::to_string(error->line) + " : " + error->message);
     } else {
       std::string names;
-      for (const Output& o : r.outputs) names += " " + o.name;
+      for (const Output& o : r.outputs)
+        if (!o.remove) names += " " + o.name;
       pc::OutLine(file + Cp850(" compilado:") + names);
     }
     pc::FlushOut();

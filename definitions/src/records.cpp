@@ -169,4 +169,21 @@ std::string ReadTexts(const std::vector<uint8_t>& index, const std::vector<uint8
   return "";
 }
 
+std::string ReadInsides(const std::vector<uint8_t>& bytes, std::string_view name,
+                        const std::vector<Object>& objects, size_t locations,
+                        std::vector<uint8_t>* insides) {
+  insides->clear();
+  if (bytes.size() != objects.size()) return Damaged(name);
+  std::vector<bool> taken(kNotCreated, false);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    uint8_t at = bytes[i];
+    if (at == kNoInside) continue;
+    if (!(objects[i].attributes & kAttrContainer) || at < locations || at >= kNotCreated || taken[at])
+      return Damaged(name);
+    taken[at] = true;
+  }
+  insides->assign(bytes.begin(), bytes.end());
+  return "";
+}
+
 }  // namespace defs

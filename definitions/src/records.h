@@ -10,6 +10,11 @@
 //   L.DAT  1282 bytes a location:
 //          0 u8 flags (bit 0 lit)   1 8 x (u8 direction verb, u8 destination),
 //          255 255 unused   17 u16 length 0..1263   19 1263 chars
+//   RECIPIEN.DAT  1 byte an object, in O.DAT's order: the location number
+//          that holds the object's contents when it is a container the
+//          compiler numbered, 255 otherwise. Present only when O.DEF names its
+//          containers (@NOUN); without it a container's contents lie at the
+//          location numbered as the container, as they always did.
 //   <X>.IDX  u32 offset of each text's record in <X>.PAK, in text order
 //   <X>.PAK  per text: u16 length L (0..4096), L bytes each XOR the text key
 //            (M messages, O objects' long descriptions, S system messages)
@@ -45,6 +50,12 @@ constexpr uint16_t kAttrWearable = 1u << 2;
 constexpr uint8_t kLocationLit = 1u << 0;
 
 constexpr size_t kMaxTextBytes = 4096;
+
+constexpr char kInsidesFile[] = "RECIPIEN.DAT";
+constexpr uint8_t kNoInside = 255;
+// Insides the compiler gives are counted down from here, so that locations
+// added at the end of L.DEF never meet them.
+constexpr uint8_t kFirstInside = kMaxLocations - 1;  // 251
 
 struct Word {
   std::string text;  // folded, at most 5 characters
@@ -88,6 +99,14 @@ std::string ReadObjects(const std::vector<uint8_t>& bytes, std::string_view name
                         std::vector<Object>* objects);
 std::string ReadLocations(const std::vector<uint8_t>& bytes, std::string_view name,
                           std::vector<Location>* locations);
+
+// The insides of RECIPIEN.DAT against the objects (initial attributes) and
+// the count of locations: one byte an object; each inside belongs to a
+// container, lies above the last location and below the special places, and
+// no two containers share one. "" or a Spanish message naming the file.
+std::string ReadInsides(const std::vector<uint8_t>& bytes, std::string_view name,
+                        const std::vector<Object>& objects, size_t locations,
+                        std::vector<uint8_t>* insides);
 
 // A text index/pack pair: texts in number order, plain (unscrambled) bytes.
 struct TextPair {

@@ -107,6 +107,15 @@ struct Loader {
     return err;
   }
 
+  // Present when O.DEF names its containers: where each one's contents lie.
+  std::string Insides() {
+    std::vector<uint8_t> bytes;
+    int err = Read(defs::kInsidesFile, &bytes);
+    if (err == pc::dos::kFileNotFound) return "";
+    if (err != pc::dos::kOk) return rt::Cp("No se puede leer ") + defs::kInsidesFile;
+    return defs::ReadInsides(bytes, defs::kInsidesFile, db->objects, db->locations.size(), &db->insides);
+  }
+
   std::string Locations() {
     std::vector<uint8_t> bytes;
     if (Read("L.DAT", &bytes) != pc::dos::kOk) return "No se encuentra L.DAT";
@@ -278,6 +287,7 @@ std::string LoadDatabase(Database* db, const std::string& kit_dir) {
   if (!(err = ld.Words("P.DAT", &db->preps)).empty()) return err;
   if (!(err = ld.Objects()).empty()) return err;
   if (!(err = ld.Locations()).empty()) return err;
+  if (!(err = ld.Insides()).empty()) return err;
   if (!(err = ld.Windows()).empty()) return err;
   if (!(err = ld.FunctionKeys()).empty()) return err;
   if (!(err = ld.Texts("M", &db->messages, false)).empty()) return err;
@@ -291,16 +301,19 @@ std::string LoadDatabase(Database* db, const std::string& kit_dir) {
     for (const Exit& e : l.exits)
       if (e.direction != 255 && e.destination >= db->locations.size())
         return "L.DAT: una salida lleva a la localidad " + std::to_string(e.destination) + ", que no existe";
-  // Contents of a container lie at the location numbered as the container,
-  // so a container's number must not be a location's.
+  // Contents of a container lie at its inside: the location numbered as the
+  // container, unless the compiler gave it one (RECIPIEN.DAT); an inside
+  // must not be a location's number.
+  std::vector<bool> inside(256, false);
+  for (size_t i = 0; i < db->objects.size(); ++i)
+    if (db->objects[i].attributes & kAttrContainer) inside[db->Inside(i)] = true;
   for (size_t i = 0; i < db->objects.size(); ++i) {
     uint8_t at = db->objects[i].location;
-    if ((db->objects[i].attributes & kAttrContainer) && i < db->locations.size())
+    if ((db->objects[i].attributes & kAttrContainer) && db->Inside(i) < db->locations.size())
       return "O.DAT: el recipiente " + std::to_string(i) +
-             rt::Cp(" tiene el número de una localidad; dele un número de objeto mayor que ") +
-             std::to_string(db->locations.size() - 1);
-    if (at < kNotCreated && at >= db->locations.size() &&
-        (at >= db->objects.size() || !(db->objects[at].attributes & kAttrContainer)))
+             rt::Cp(" tiene el número de una localidad; en O.DEF escriba @NOMBRE en vez de @") +
+             std::to_string(i);
+    if (at < kNotCreated && at >= db->locations.size() && !inside[at])
       return "O.DAT: el objeto " + std::to_string(i) + " empieza en " + std::to_string(at) +
              rt::Cp(", que no es una localidad ni un recipiente");
   }

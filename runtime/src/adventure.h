@@ -77,10 +77,17 @@ struct Database {
   std::vector<Word> verbs, nouns, preps;
   std::vector<Object> objects;
   std::vector<Location> locations;
+  std::vector<uint8_t> insides;  // RECIPIEN.DAT, empty when absent
   std::vector<std::string> messages, object_texts, system_messages;
   std::array<PixelWindow, kWindows> windows;
   std::array<std::string, kFunctionKeys> function_keys;
   uint32_t signature = 0;  // of every file read; ties a save to its adventure
+
+  // The location holding the contents of container `obj` (below 252).
+  uint8_t Inside(size_t obj) const {
+    if (obj < insides.size() && insides[obj] != defs::kNoInside) return insides[obj];
+    return static_cast<uint8_t>(obj);
+  }
 };
 
 // Reads the database from the current directory (ADV). Answers "" or a

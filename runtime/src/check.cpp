@@ -118,10 +118,12 @@ std::vector<std::string> CheckDatabase(const Database& db) {
             break;
           case 'l': {
             // Where an object can be, a location number may also say worn,
-            // carried, not created or inside a container object; the player
+            // carried, not created or a container's inside; the player
             // can only be at a real location.
             const bool player = in.code == cmd::kGoto || in.code == cmd::kAt || in.code == cmd::kNotat;
-            bool special = !player && (v >= kNotCreated || (v < nobj && (db.objects[v].attributes & kAttrContainer)));
+            bool special = !player && v >= kNotCreated;
+            for (size_t o = 0; o < nobj && !special && !player; ++o)
+              special = (db.objects[o].attributes & kAttrContainer) && db.Inside(o) == v;
             if (v >= nloc && !special) add(Where(*p, in) + ": la localidad " + std::to_string(v) + " no existe");
             else if (in.code == cmd::kGoto && v < 256) loc_entered.set(v);
             break;

@@ -472,7 +472,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
         CHECK(obj_ok(in, fa) && obj_ok(in, fb));
         if (!(st_.object_attributes[fb] & kAttrContainer)) { Sys(kSysNotContainer, fb); screen_.NewLine(); return leave(false); }
         if (st_.object_location[fa] != kCarried || fa == fb) { Sys(kSysDontHave, fa); screen_.NewLine(); return leave(false); }
-        st_.object_location[fa] = fb;
+        st_.object_location[fa] = db_->Inside(fb);
         Sys(kSysPutIn, fa);
         screen_.NewLine();
         Sync();
@@ -480,7 +480,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       }
       case cmd::kTakeout: {  // takeout object container
         CHECK(obj_ok(in, fa) && obj_ok(in, fb));
-        if (st_.object_location[fa] != fb) { Sys(kSysNotInside, fa); screen_.NewLine(); return leave(false); }
+        if (st_.object_location[fa] != db_->Inside(fb)) { Sys(kSysNotInside, fa); screen_.NewLine(); return leave(false); }
         if (Carried() >= st_.max_objects) { Sys(kSysTooMany, fa); screen_.NewLine(); return leave(false); }
         st_.object_location[fa] = kCarried;
         Sys(kSysTakenOut, fa);

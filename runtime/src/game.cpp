@@ -83,13 +83,13 @@ int Game::Carried() const {
   return static_cast<int>(std::count(st_.object_location.begin(), st_.object_location.end(), kCarried));
 }
 
-// Containers hold their contents at the location numbered as the container.
+// Containers hold their contents at their inside (Database::Inside).
 int Game::WeightOf(int obj, int depth) const {
   if (obj < 0 || obj >= static_cast<int>(st_.object_weight.size())) return 0;
   int w = st_.object_weight[obj];
   if ((st_.object_attributes[obj] & kAttrContainer) && depth < 8)
     for (size_t o = 0; o < st_.object_location.size(); ++o)
-      if (st_.object_location[o] == obj && static_cast<int>(o) != obj)
+      if (st_.object_location[o] == db_->Inside(obj) && static_cast<int>(o) != obj)
         w += WeightOf(static_cast<int>(o), depth + 1);
   return std::min(w, 255);
 }

@@ -83,6 +83,8 @@ std::string Game::WhereText(uint8_t where) const {
   if (where == kWorn) return "puesto";
   if (where == kCarried) return "llevado";
   if (where < st_.location_lit.size()) return "localidad " + std::to_string(where);
+  for (size_t o = 0; o < st_.object_location.size(); ++o)
+    if ((st_.object_attributes[o] & kAttrContainer) && db_->Inside(o) == where) return "dentro de " + std::to_string(o);
   if (where < st_.object_location.size()) return "dentro de " + std::to_string(where);
   return "en " + std::to_string(where);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -202,7 +204,14 @@ TEST(Compile, ErrorsAtTheirLine) {
       {'o', "O.DEF", "/0 LUZ 0 1 -\nx\n/1 CAJA 0 1 -\ny\n/2 CAPA @3 1 R\nz\n/3 LUZ @2 1 R\nw\n",
        "Recipientes metidos unos en otros en círculo @5"},
       {'o', "O.DEF", "/0 LUZ @1 1 -\nx\n/1 CAJA 0 1 R\ny\n",
-       "Recipiente con número de localidad (ha de pasar de la última): @1 @1"},
+       "Recipiente con número de localidad: escriba @CAJA en vez de @1 @1"},
+      {'o', "O.DEF", "/0 LUZ @ 1 -\nx\n", "Tras @ va el recipiente: su nombre o su número (0-251): @ @1"},
+      {'o', "O.DEF", "/0 LUZ 0 1 -\nx\n/1 CAPA @CAJA 1 -\ny\n", "Ningún recipiente (atributo R) se llama CAJA @3"},
+      {'o', "O.DEF", "/0 LUZ @CAPA 1 -\nx\n/1 CAPA 0 1 -\ny\n", "Ningún recipiente (atributo R) se llama CAPA @1"},
+      {'o', "O.DEF", "/0 CAJA 0 1 R\nx\n/1 CAJA 1 1 R\ny\n/2 LUZ @CAJA 1 -\nz\n",
+       "Hay más de un recipiente con ese nombre; escriba su número: @CAJA @5"},
+      {'o', "O.DEF", "/0 CAJA @CAPA 1 R\nx\n/1 CAPA @CAJA 1 R\ny\n",
+       "Recipientes metidos unos en otros en círculo @1"},
       {'m', "M.DEF", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10), "Carácter de control en la línea (¿es un fichero de texto?) @1"},
       {'m', "M.DEF", [] { std::string s; for (int i = 0; i < 100000; ++i) s += "/" + std::to_string(i) + "\nx\n"; return s; }(),
        "Número de entrada fuera de 0-65535: 65536 @131073"},
@@ -218,6 +227,50 @@ TEST(Compile, ErrorsAtTheirLine) {
     EXPECT_EQ(ErrorOf(r), c.error) << c.file << ": " << c.text.substr(0, 60);
     EXPECT_TRUE(r.outputs.empty()) << c.error;
   }
+}
+
+// Named by noun, containers get insides counted down from 251, in object
+// order, whatever number they have; the contents lie there and
+// RECIPIEN.DAT tells the runtime whose inside each is.
+TEST(Compile, ContainersNamedByNounGetInsidesFromTheTop) {
+  Files f = kProject;
+  f["O.DEF"] = "/0 CAJA 0 5 R\nuna caja\n/1 LUZ @CAJA 1 A\nuna luz\n/2 CAPA 1 1 RP\nuna capa\n"
+               "/3 LAMPARA @capa 1 -\nun candil\n/4 CAJA @2 1 -\nuna caja de cerillas\n";
+  Result o = Compile('o', f);
+  ASSERT_EQ(ErrorOf(o), "");
+  std::string objects = Bytes(o, "ADV\\O.DAT");
+  ASSERT_EQ(objects.size(), 5 * 51u);
+  const uint8_t where[] = {0, 251, 1, 250, 250};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(static_cast<uint8_t>(objects[i * 51 + 1]), where[i]) << i;
+  EXPECT_EQ(Bytes(o, "ADV\\RECIPIEN.DAT"), std::string("\xFB\xFF\xFA\xFF\xFF", 5));
+
+  // Locations added to L.DEF change no byte of it.
+  f["L.DEF"] += "/2\nUn desván.\n/3\nUn pozo.\n";
+  Result more = Compile('o', f);
+  ASSERT_EQ(ErrorOf(more), "");
+  EXPECT_EQ(Bytes(more, "ADV\\O.DAT"), objects);
+  EXPECT_EQ(Bytes(more, "ADV\\RECIPIEN.DAT"), Bytes(o, "ADV\\RECIPIEN.DAT"));
+
+  // Up to the insides: 250 locations leave 251 and 250 for two containers;
+  // one more location leaves no number for the second.
+  std::string l;
+  for (int i = 0; i < 250; ++i) l += "/" + std::to_string(i) + "\nx\n";
+  f["L.DEF"] = l;
+  EXPECT_EQ(ErrorOf(Compile('o', f)), "");
+  f["L.DEF"] = l + "/250\nx\n";
+  EXPECT_EQ(ErrorOf(Compile('o', f)), "No quedan números para los recipientes: hay demasiadas localidades en L.DEF @5");
+}
+
+// Containers numbered the old way: the same bytes as ever, and a map left by
+// an earlier compile with names is to be removed.
+TEST(Compile, OldStyleContainersWriteNoMap) {
+  Result o = Compile('o', kProject);
+  ASSERT_EQ(ErrorOf(o), "");
+  EXPECT_EQ(static_cast<uint8_t>(Bytes(o, "ADV\\O.DAT")[51 + 1]), 2);
+  auto map = std::find_if(o.outputs.begin(), o.outputs.end(),
+                          [](const Output& out) { return out.name == "ADV\\RECIPIEN.DAT"; });
+  ASSERT_NE(map, o.outputs.end());
+  EXPECT_TRUE(map->remove);
 }
 
 // O.DEF and L.DEF take the author's current words and locations from the

@@ -132,7 +132,7 @@ TEST_F(Modo2Test, TheExampleAsF9CompilesItIsWhatTheBuildShips) {
     EXPECT_EQ(ReadRaw("ADV/" + name), ReadRaw(e.path().string())) << name;
     ++compared;
   }
-  EXPECT_EQ(compared, 11);
+  EXPECT_EQ(compared, 12);  // with RECIPIEN.DAT: the example names its chest @COFRE
 }
 
 }  // namespace

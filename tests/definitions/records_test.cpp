@@ -75,6 +75,38 @@ TEST(Texts, NoTextsIsTwoEmptyFiles) {
   EXPECT_TRUE(back.empty());
 }
 
+// RECIPIEN.DAT against its O.DAT and L.DAT: objects 0 and 2 are containers,
+// two locations (0 and 1).
+TEST(Insides, OnlyInsidesOfContainersAboveTheLocations) {
+  std::vector<Object> objects(3);
+  objects[0].attributes = objects[2].attributes = kAttrContainer;
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    bool good;
+  } cases[] = {
+      {"both numbered from the top", Bytes{251, 255, 250}, true},
+      {"one left to the old rule", Bytes{255, 255, 2}, true},
+      {"fewer bytes than objects", Bytes{251, 255}, false},
+      {"more bytes than objects", Bytes{251, 255, 250, 255}, false},
+      {"an inside for no container", Bytes{251, 250, 255}, false},
+      {"an inside that is a location", Bytes{1, 255, 250}, false},
+      {"an inside among the special places", Bytes{252, 255, 250}, false},
+      {"one inside for two containers", Bytes{251, 255, 251}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> insides{9};
+    std::string e = ReadInsides(c.bytes, "RECIPIEN.DAT", objects, 2, &insides);
+    if (c.good) {
+      EXPECT_EQ(e, "") << c.what;
+      EXPECT_EQ(insides, c.bytes) << c.what;
+    } else {
+      EXPECT_NE(e.find("RECIPIEN.DAT"), std::string::npos) << c.what << ": " << e;
+      EXPECT_TRUE(insides.empty()) << c.what;
+    }
+  }
+}
+
 // Every damaged file is refused with its name, never read out of bounds.
 TEST(Readers, DamagedFilesAreRefused) {
   TextPair good = WriteTexts({"ab", "c"});

@@ -1,6 +1,6 @@
 // Commands group by group: each case is a small process compiled by vxk and
 // run on the example's world (player in the garden, the key there, the lamp
-// in the kitchen, the coin inside the chest, object 5).
+// in the kitchen, the coin inside the chest, object 5, whose inside is 251).
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -92,7 +92,7 @@ TEST_F(CommandsTest, Conditions) {
       {"let 100 4", "lt 100 5", true},
       {"let 100 4\nlet 101 4", "same 100 101", true},
       {"let 100 4\nlet 101 4", "notsame 100 101", false},
-      {"", "isat o_moneda o_cofre", true},
+      {"", "isat o_moneda dentro_cofre", true},
       {"", "isnotat o_llave jardin", false},
       {"", "chance 0", false},
       {"", "light", true},
@@ -145,9 +145,9 @@ TEST_F(CommandsTest, Conditions) {
 TEST_F(CommandsTest, ObjectsAndLocations) {
   RunFlagCases({
       {"weigh o_cofre 100", {{100, 51}}},
-      {"countat jardin 100\ncountat o_cofre 101", {{100, 1}, {101, 1}}},
+      {"countat jardin 100\ncountat dentro_cofre 101", {{100, 1}, {101, 1}}},
       {"findobj vestibulo 100\nlet 101 100\nnextobj vestibulo 101", {{100, 4}, {101, 255}}},
-      {"copyof o_moneda 100", {{100, 5}}},
+      {"copyof o_moneda 100", {{100, 251}}},
       {"let 100 3\ncopyfo 100 o_llave\ncopyof o_llave 101", {{101, 3}}},
       {"setexit jardin norte vestibulo\ngetexit jardin norte 100", {{100, 1}}},
       {"clrexit vestibulo sur\ngetexit vestibulo sur 100", {{100, 255}}},
@@ -157,7 +157,7 @@ TEST_F(CommandsTest, ObjectsAndLocations) {
       {"get o_llave\ngoto vestibulo\ndrop o_llave\ncopyof o_llave 100", {{100, 1}}},
       {"goto dormitorio\nget o_abrigo\nwear o_abrigo\ncopyof o_abrigo 100\nremove o_abrigo\ncopyof o_abrigo 101",
        {{100, 253}, {101, 254}}},
-      {"get o_llave\ngoto sotano\nputin o_llave o_cofre\ncopyof o_llave 100", {{100, 5}}},
+      {"get o_llave\ngoto sotano\nputin o_llave o_cofre\ncopyof o_llave 100", {{100, 251}}},
       {"goto sotano\ntakeout o_moneda o_cofre\ncopyof o_moneda 100", {{100, 254}}},
       {"create o_lampara\ncopyof o_lampara 100\ndestroy o_llave\ncopyof o_llave 101", {{100, 0}, {101, 252}}},
       {"swap o_llave o_lampara\ncopyof o_llave 100\ncopyof o_lampara 101", {{100, 2}, {101, 0}}},
@@ -289,7 +289,7 @@ TEST_F(CommandsTest, TextCommands) {
       {"printloc cocina", "Estás en una cocina"},
       {"goto sotano\ndesc", "Está demasiado oscuro para ver nada."},
       {"listobj", "Puedes ver una llave de hierro."},
-      {"listat o_cofre", "una moneda de oro."},
+      {"listat dentro_cofre", "una moneda de oro."},
       {"listat dormitorio\nlistat 252", "un abrigo de lana.\nNada."},
       {"inven", "No llevas nada."},
       {"place o_abrigo puesto\nplace o_llave llevado\ninven", "Llevas una llave de hierro y un abrigo de lana (puesto)."},

@@ -308,6 +308,56 @@ TEST_F(WalkthroughTest, FromAShell) {
   EXPECT_NE(ReadRaw("out.txt").find("No se encuentra R.XMP"), std::string::npos) << ReadRaw("out.txt");
 }
 
+// The example's notes say "Añade una localidad en L.DEF": done from a shell
+// as an author does, the chest (named @COFRE in O.DEF, its inside 251) keeps
+// working and the walkthrough still ends with full score. The same project
+// written the old way (@5, the chest's number as its inside) plays as well
+// and gets no RECIPIEN.DAT, until a location takes the chest's number: then
+// O.DEF names the fix.
+TEST_F(WalkthroughTest, ALocationAddedLeavesTheChestWorking) {
+  const std::string room = Cp("/5\r\nUn desván lleno de trastos.\r\n>BAJAR 4\r\n");
+  const std::string l_def = ReadRaw("L.DEF"), o_def = ReadRaw("O.DEF"), r_vxr = ReadRaw("R.VXR");
+  auto old_style = [&] {
+    std::string o = o_def, r = r_vxr;
+    o.replace(o.find("@COFRE"), 6, "@5");
+    for (size_t at; (at = r.find("dentro_cofre")) != std::string::npos;) r.replace(at, 12, "o_cofre");
+    WriteRaw("O.DEF", o);
+    WriteRaw("R.VXR", r);
+  };
+  struct Case {
+    const char* name;
+    bool old_style, room_added;
+    int status;
+    const char* output;  // in the compile's or the walkthrough's output
+    bool map;            // ADV\RECIPIEN.DAT after the compile
+  } cases[] = {
+      {"named, as shipped", false, false, 0, "Has salido de la casa con la moneda de oro", true},
+      {"named, a location added", false, true, 0, "Has salido de la casa con la moneda de oro", true},
+      {"old style", true, false, 0, "Has salido de la casa con la moneda de oro", false},
+      {"old style, a location added", true, true, 1,
+       "O.DEF:17: Recipiente con n", false},
+  };
+  const std::string kit = KIT_BIN_DIR;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteRaw("L.DEF", c.room_added ? l_def + room : l_def);
+    WriteRaw("O.DEF", o_def);
+    WriteRaw("R.VXR", r_vxr);
+    if (c.old_style) old_style();
+    std::string cmd = "'" + kit + "/modo2' --changed > out.txt 2>&1 && '" + kit + "/vxk' --changed >> out.txt 2>&1 && '" +
+                      kit + "/tester' /s SOLUCION.REC >> out.txt 2>&1 < /dev/null";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    std::string out = ReadRaw("out.txt");
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << out;
+    EXPECT_NE(out.find(c.output), std::string::npos) << out;
+    if (c.status != 0) {
+      EXPECT_NE(out.find("escriba @COFRE en vez de @5"), std::string::npos) << out;
+    }
+    EXPECT_EQ(fs::exists("ADV/RECIPIEN.DAT"), c.map);
+  }
+}
+
 // A database its sources no longer give is never played: sources changed
 // since the compile, or a compiled process left empty by a killed compile
 // though its source has entries. A folder with ADV alone has no sources to
