@@ -280,6 +280,7 @@ TEST_F(WalkthroughTest, JunkSaveFileInTheGame) {
 TEST_F(WalkthroughTest, FromAShell) {
   Compile();
   WriteRaw("MAL.REC", "coger llave\n? Coges una moneda\n");
+  WriteRaw("CORTO.REC", "mirar\n");
   struct Case {
     const char* args;
     int status;
@@ -289,6 +290,8 @@ TEST_F(WalkthroughTest, FromAShell) {
                  Case{"/S MAL.REC", 1, "se esperaba:    «Coges una moneda»"},
                  // The verdict of a check that passed, after the transcript.
                  Case{"solucion.rec", 0, "\nRecorrido cumplido: 31 órdenes, 39 comprobaciones\n"},
+                 // On a line of its own after a game left waiting at its prompt.
+                 Case{"/s CORTO.REC", 0, "> \nRecorrido cumplido: 1 orden, 0 comprobaciones\n"},
                  // Named as on disk, whatever case it was typed in.
                  Case{"/s mal.rec", 1, "MAL.REC, línea 2: tras la orden «coger llave»"},
                  Case{"/s NADA.REC", 1, "No se encuentra el recorrido NADA.REC"},
