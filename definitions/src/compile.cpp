@@ -234,6 +234,22 @@ std::optional<DefError> Attributes(const std::vector<std::string>& head, int32_t
   return std::nullopt;
 }
 
+constexpr const char* kDefinite[kArticles] = {"", "el", "la", "los", "las"};
+constexpr const char* kIndefinite[kArticles] = {"", "un", "una", "unos", "unas"};
+
+// A listing that starts with an indefinite article must start with the
+// object's own: "unos guantes" for LA GUANTES is a slip the player would read.
+std::optional<DefError> ListingAgrees(const std::string& listing, Article article, int32_t line) {
+  if (article == kNoArticle) return std::nullopt;
+  std::string first = listing.substr(0, listing.find(' '));
+  for (char& c : first) c = vxk::Fold(c);
+  for (uint8_t a = kEl; a < kArticles; ++a)
+    if (first == kIndefinite[a] && a != article)
+      return Fail(line, "El texto empieza por «", first + Spanish("» y el artículo es ") +
+                                                       kDefinite[article]);
+  return std::nullopt;
+}
+
 std::optional<DefError> CompileObjects(const std::vector<Line>& lines, const Loader& load,
                                        std::vector<Output>* out) {
   std::vector<Entry> entries;
@@ -247,8 +263,21 @@ std::optional<DefError> CompileObjects(const std::vector<Line>& lines, const Loa
   std::vector<Object> objects;
   std::vector<Placement> placements;
   std::vector<std::string> descriptions;
+  std::vector<ObjectGrammar> grammar;
+  bool any_grammar = false;
   for (const Entry& entry : entries) {
-    const auto& h = entry.head;
+    // "/n LA CAPA 1 5 P": an article before the noun gives gender and
+    // number. Only a word followed by a noun is one, so an old O.DEF whose
+    // noun is spelled LA still reads as it did.
+    ObjectGrammar g;
+    size_t first = 0;
+    if (entry.head.size() >= 2 && ArticleOf(entry.head[0]) != kNoArticle &&
+        noun_code(entry.head[1]) >= 0) {
+      g.article = ArticleOf(entry.head[0]);
+      first = 1;
+    }
+    const std::vector<std::string> h(entry.head.begin() + static_cast<std::ptrdiff_t>(first),
+                                     entry.head.end());
     if (h.size() < 3)
       return Fail(entry.line, "Un objeto se escribe: /n NOMBRE localidad peso atributos");
     Object o;
@@ -271,11 +300,14 @@ std::optional<DefError> CompileObjects(const std::vector<Line>& lines, const Loa
     o.listing = listing->text;
     if (o.listing.size() > kObjectTextChars)
       return Fail(listing->number, "Texto del objeto de más de 45 caracteres");
+    if (auto e = ListingAgrees(o.listing, static_cast<Article>(g.article), listing->number)) return e;
     std::string description;
     std::vector<Line> rest(listing + 1, entry.body.end());
     if (auto e = JoinText(rest, kMaxTextBytes, "Descripción de más de 4096 caracteres", &description))
       return e;
     objects.push_back(std::move(o));
+    any_grammar = any_grammar || g != ObjectGrammar{};
+    grammar.push_back(g);
     placements.push_back(p);
     descriptions.push_back(std::move(description));
   }
@@ -327,6 +359,8 @@ std::optional<DefError> CompileObjects(const std::vector<Line>& lines, const Loa
   out->push_back({"ADV\\O.PAK", std::move(texts.pack)});
   // Without insides of their own, a map left by an earlier compile must go.
   out->push_back({std::string("ADV\\") + kInsidesFile, std::move(insides), !own_insides});
+  // Without articles the outputs are what they always were.
+  out->push_back({"ADV\\OG.DAT", any_grammar ? WriteGrammar(grammar) : std::vector<uint8_t>{}, !any_grammar});
   return std::nullopt;
 }
 
@@ -364,6 +398,14 @@ std::optional<DefError> CompileWords(const std::vector<Line>& lines, std::vector
 }
 
 }  // namespace
+
+Article ArticleOf(std::string_view word) {
+  std::string f;
+  for (char c : word) f.push_back(vxk::Fold(c));
+  for (uint8_t a = kEl; a < kArticles; ++a)
+    if (f == kDefinite[a]) return static_cast<Article>(a);
+  return kNoArticle;
+}
 
 std::string FoldWord(std::string_view word) {
   std::string out;

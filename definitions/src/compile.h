@@ -1,7 +1,7 @@
 // Compiling one definitions file into its ADV files, in memory: the caller
 // writes the outputs only when the whole file compiled.
 //
-//   V.DEF -> ADV\V.DAT N.DAT P.DAT     O.DEF -> ADV\O.DAT O.IDX O.PAK
+//   V.DEF -> ADV\V.DAT N.DAT P.DAT     O.DEF -> ADV\O.DAT O.IDX O.PAK [OG.DAT]
 //   L.DEF -> ADV\L.DAT                 M.DEF -> ADV\M.IDX M.PAK
 //   O.DEF naming containers (@NOUN) -> ADV\RECIPIEN.DAT too (removed otherwise)
 //   S.DEF -> ADV\S.IDX S.PAK
@@ -48,5 +48,7 @@ std::optional<DefError> ReadVocabulary(const std::vector<Line>& lines, bool stri
                                        Vocabulary* vocabulary);
 // The compiler's folding, cut to the five characters a word list holds.
 std::string FoldWord(std::string_view word);
+// EL, LA, LOS or LAS in any case as an article; kNoArticle for any other word.
+Article ArticleOf(std::string_view word);
 
 }  // namespace defs

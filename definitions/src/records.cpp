@@ -136,6 +136,27 @@ std::string ReadLocations(const std::vector<uint8_t>& bytes, std::string_view na
   return "";
 }
 
+std::vector<uint8_t> WriteGrammar(const std::vector<ObjectGrammar>& grammar) {
+  pc::ByteWriter w;
+  for (const ObjectGrammar& g : grammar) {
+    w.U8(g.article);
+    w.U8(g.adjective);
+  }
+  return std::move(w.bytes());
+}
+
+std::string ReadGrammar(const std::vector<uint8_t>& bytes, std::string_view name, size_t objects,
+                        std::vector<ObjectGrammar>* grammar) {
+  if (bytes.size() != objects * kGrammarRecordBytes) return Damaged(name);
+  grammar->clear();
+  for (size_t i = 0; i < objects; ++i) {
+    ObjectGrammar g{bytes[2 * i], bytes[2 * i + 1]};
+    if (g.article >= kArticles) return Damaged(name);
+    grammar->push_back(g);
+  }
+  return "";
+}
+
 TextPair WriteTexts(const std::vector<std::string>& texts) {
   pc::ByteWriter index, pack;
   for (const std::string& t : texts) {

@@ -15,6 +15,10 @@
 //          compiler numbered, 255 otherwise. Present only when O.DEF names its
 //          containers (@NOUN); without it a container's contents lie at the
 //          location numbered as the container, as they always did.
+//   OG.DAT 2 bytes an object, in O.DAT's order; only when O.DEF gives some
+//          object an article or an adjective (old runtimes never read it):
+//          0 u8 article (0 none, 1 el, 2 la, 3 los, 4 las)
+//          1 u8 adjective code (255 none)
 //   <X>.IDX  u32 offset of each text's record in <X>.PAK, in text order
 //   <X>.PAK  per text: u16 length L (0..4096), L bytes each XOR the text key
 //            (M messages, O objects' long descriptions, S system messages)
@@ -72,6 +76,20 @@ struct Object {
   friend bool operator==(const Object&, const Object&) = default;
 };
 
+// The grammar of an object: its article gives gender and number.
+enum Article : uint8_t { kNoArticle = 0, kEl = 1, kLa = 2, kLos = 3, kLas = 4 };
+constexpr uint8_t kArticles = 5;
+constexpr uint8_t kNoAdjective = 255;
+constexpr size_t kGrammarRecordBytes = 2;
+
+struct ObjectGrammar {
+  uint8_t article = kNoArticle;
+  uint8_t adjective = kNoAdjective;
+  bool feminine() const { return article == kLa || article == kLas; }
+  bool plural() const { return article == kLos || article == kLas; }
+  friend bool operator==(const ObjectGrammar&, const ObjectGrammar&) = default;
+};
+
 struct Exit {
   uint8_t direction = kNoExit;
   uint8_t destination = kNoExit;
@@ -90,6 +108,7 @@ struct Location {
 std::vector<uint8_t> WriteWordList(const std::vector<Word>& words);
 std::vector<uint8_t> WriteObjects(const std::vector<Object>& objects);
 std::vector<uint8_t> WriteLocations(const std::vector<Location>& locations);
+std::vector<uint8_t> WriteGrammar(const std::vector<ObjectGrammar>& grammar);
 
 // Readers answer "" or a Spanish message naming the file. A length byte
 // above its field is damage, as is a size that is not whole records.
@@ -99,6 +118,9 @@ std::string ReadObjects(const std::vector<uint8_t>& bytes, std::string_view name
                         std::vector<Object>* objects);
 std::string ReadLocations(const std::vector<uint8_t>& bytes, std::string_view name,
                           std::vector<Location>* locations);
+// `objects` records are expected, and articles within their range.
+std::string ReadGrammar(const std::vector<uint8_t>& bytes, std::string_view name, size_t objects,
+                        std::vector<ObjectGrammar>* grammar);
 
 // The insides of RECIPIEN.DAT against the objects (initial attributes) and
 // the count of locations: one byte an object; each inside belongs to a

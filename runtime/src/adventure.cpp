@@ -6,6 +6,7 @@
 //   <n>.IDX/.PAK   u32 offsets / per text: u16 length, bytes XOR text key
 //   V/N/P.DAT      7-byte words: u8 length 0..5, 5 chars, u8 code
 //   O.DAT          51 bytes: noun, location, weight, u16 attributes, listing
+//   OG.DAT         optional, 2 bytes an object: article, adjective code
 //   L.DAT          1282 bytes: lit, 8 x (direction, destination), u16 length,
 //                  1263 description bytes
 //   W.DAT          20 x 4 u16: x0, y0, xf, yf (pixels)
@@ -114,6 +115,19 @@ struct Loader {
     if (err == pc::dos::kFileNotFound) return "";
     if (err != pc::dos::kOk) return rt::Cp("No se puede leer ") + defs::kInsidesFile;
     return defs::ReadInsides(bytes, defs::kInsidesFile, db->objects, db->locations.size(), &db->insides);
+  }
+
+  // OG.DAT is there only when O.DEF gives articles or adjectives; without
+  // it every object has neither, as in an adventure older than them.
+  std::string Grammar() {
+    std::vector<uint8_t> bytes;
+    int err = Read("OG.DAT", &bytes);
+    db->grammar.assign(db->objects.size(), defs::ObjectGrammar{});
+    if (err == pc::dos::kFileNotFound) return "";
+    if (err != pc::dos::kOk) return "No se puede leer OG.DAT";
+    std::string e = defs::ReadGrammar(bytes, "OG.DAT", db->objects.size(), &db->grammar);
+    if (!e.empty()) return e + rt::Cp(" (no es del O.DAT de ahora: compile O.DEF con F9)");
+    return "";
   }
 
   std::string Locations() {
@@ -286,6 +300,7 @@ std::string LoadDatabase(Database* db, const std::string& kit_dir) {
   if (!(err = ld.Words("N.DAT", &db->nouns)).empty()) return err;
   if (!(err = ld.Words("P.DAT", &db->preps)).empty()) return err;
   if (!(err = ld.Objects()).empty()) return err;
+  if (!(err = ld.Grammar()).empty()) return err;
   if (!(err = ld.Locations()).empty()) return err;
   if (!(err = ld.Insides()).empty()) return err;
   if (!(err = ld.Windows()).empty()) return err;

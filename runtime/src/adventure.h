@@ -76,6 +76,7 @@ struct Database {
   std::array<std::unique_ptr<Process>, kProcessCount> processes;
   std::vector<Word> verbs, nouns, preps;
   std::vector<Object> objects;
+  std::vector<defs::ObjectGrammar> grammar;  // one per object (OG.DAT, or none)
   std::vector<Location> locations;
   std::vector<uint8_t> insides;  // RECIPIEN.DAT, empty when absent
   std::vector<std::string> messages, object_texts, system_messages;

@@ -473,17 +473,17 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
         if (!(st_.object_attributes[fb] & kAttrContainer)) { Sys(kSysNotContainer, fb); screen_.NewLine(); return leave(false); }
         if (st_.object_location[fa] != kCarried || fa == fb) { Sys(kSysDontHave, fa); screen_.NewLine(); return leave(false); }
         st_.object_location[fa] = db_->Inside(fb);
-        Sys(kSysPutIn, fa);
+        Sys(kSysPutIn, fa, fb);
         screen_.NewLine();
         Sync();
         break;
       }
       case cmd::kTakeout: {  // takeout object container
         CHECK(obj_ok(in, fa) && obj_ok(in, fb));
-        if (st_.object_location[fa] != db_->Inside(fb)) { Sys(kSysNotInside, fa); screen_.NewLine(); return leave(false); }
+        if (st_.object_location[fa] != db_->Inside(fb)) { Sys(kSysNotInside, fa, fb); screen_.NewLine(); return leave(false); }
         if (Carried() >= st_.max_objects) { Sys(kSysTooMany, fa); screen_.NewLine(); return leave(false); }
         st_.object_location[fa] = kCarried;
-        Sys(kSysTakenOut, fa);
+        Sys(kSysTakenOut, fa, fb);
         screen_.NewLine();
         Sync();
         break;
@@ -572,8 +572,8 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case cmd::kListobj: ListObjects(f[kFlagLocation], true); break;
       case cmd::kListat: ListObjects(fa, false); break;
       case cmd::kInven: Inventory(); break;
-      case cmd::kScore: SysWith(kSysScore, std::to_string(f[kFlagScore])); screen_.NewLine(); break;
-      case cmd::kTurns: SysWith(kSysTurns, std::to_string(word(kFlagTurns))); screen_.NewLine(); break;
+      case cmd::kScore: SysWith(kSysScore, std::to_string(f[kFlagScore]), CountSubject(f[kFlagScore])); screen_.NewLine(); break;
+      case cmd::kTurns: SysWith(kSysTurns, std::to_string(word(kFlagTurns)), CountSubject(word(kFlagTurns))); screen_.NewLine(); break;
       case cmd::kWindow:
         if (fa >= kWindows) { Fail(p, in, "la ventana " + std::to_string(fa) + " no existe"); return leave(false); }
         screen_.Select(fa);
@@ -628,7 +628,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case cmd::kPscore: {
         int max = f[kFlagMaxScore];
         int pct = max == 0 ? f[kFlagScore] : std::min(100, f[kFlagScore] * 100 / max);
-        SysWith(kSysPercent, std::to_string(pct));
+        SysWith(kSysPercent, std::to_string(pct), CountSubject(pct));
         screen_.NewLine();
         break;
       }

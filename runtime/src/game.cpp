@@ -131,16 +131,19 @@ std::string Game::SysText(int n) const {
                                                                      : DefaultSystemMessage(n);
 }
 
-void Game::SysWith(int n, const std::string& fill) {
-  std::string text = SysText(n);
-  size_t u = text.find('_');
-  if (u != std::string::npos) text.replace(u, 1, fill);
-  Print(text);
+void Game::SysWith(int n, const std::string& fill, const Subject& subject) {
+  Print(AgreeText(SysText(n), fill, subject));
 }
 
-void Game::Sys(int n, int object) {
-  SysWith(n, object >= 0 && object < static_cast<int>(db_->objects.size()) ? db_->objects[object].listing
-                                                                             : std::string());
+Subject Game::SubjectOf(int o) const {
+  if (o < 0 || o >= static_cast<int>(db_->objects.size())) return {};
+  return ObjectSubject(db_->objects[o].listing,
+                       o < static_cast<int>(db_->grammar.size()) ? db_->grammar[o] : defs::ObjectGrammar{});
+}
+
+void Game::Sys(int n, int object, int object2) {
+  Subject first = SubjectOf(object);
+  Print(AgreeText(SysText(n), first.listing, first, SubjectOf(object2)));
 }
 
 void Game::Msg(const std::vector<std::string>& table, int n, const std::string& what) {
@@ -184,7 +187,7 @@ void Game::ListObjects(int where, bool lead) {
     return;
   }
   if (lead) {
-    SysWith(kSysYouSee, JoinList(items));
+    SysWith(kSysYouSee, JoinList(items), CountSubject(static_cast<long>(items.size())));
   } else {
     std::string text = JoinList(items) + ".";
     Print(text);
@@ -197,16 +200,14 @@ void Game::Inventory() {
   for (size_t o = 0; o < st_.object_location.size(); ++o) {
     if (st_.object_location[o] == kCarried) items.push_back(db_->objects[o].listing);
     if (st_.object_location[o] == kWorn) {
-      std::string t = SysText(kSysWornMark);
-      size_t u = t.find('_');
-      if (u != std::string::npos) t.replace(u, 1, db_->objects[o].listing);
-      items.push_back(t);
+      Subject worn = SubjectOf(static_cast<int>(o));
+      items.push_back(AgreeText(SysText(kSysWornMark), worn.listing, worn));
     }
   }
   if (items.empty()) {
     Sys(kSysCarryNothing);
   } else {
-    SysWith(kSysCarrying, JoinList(items));
+    SysWith(kSysCarrying, JoinList(items), CountSubject(static_cast<long>(items.size())));
   }
   screen_.NewLine();
 }
@@ -219,7 +220,7 @@ void Game::Exits() {
   if (names.empty()) {
     Sys(kSysNoExits);
   } else {
-    SysWith(kSysExits, JoinList(names));
+    SysWith(kSysExits, JoinList(names), CountSubject(static_cast<long>(names.size())));
   }
   screen_.NewLine();
 }

@@ -17,6 +17,7 @@
 #include "parser.h"
 #include "graphics.h"
 #include "screen.h"
+#include "sysmess.h"
 
 namespace rt {
 
@@ -170,8 +171,10 @@ class Game {
 
   // Output.
   std::string SysText(int n) const;
-  void Sys(int n, int object = -1);
-  void SysWith(int n, const std::string& fill);
+  // `object` and `object2` are what the message speaks of (-1 none).
+  void Sys(int n, int object = -1, int object2 = -1);
+  void SysWith(int n, const std::string& fill, const Subject& subject = {});
+  Subject SubjectOf(int object) const;
   static std::string JoinList(const std::vector<std::string>& items);
   void Msg(const std::vector<std::string>& table, int n, const std::string& what);
   void Print(std::string_view text) { screen_.Write(text); }

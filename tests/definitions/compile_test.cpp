@@ -287,5 +287,47 @@ TEST(Compile, DependenciesComeFromTheSources) {
   EXPECT_EQ(ErrorOf(Compile('m', {})), "No se encuentra M.DEF @0");
 }
 
+// An article before the noun gives the object gender and number, kept in
+// OG.DAT; the other outputs are those of the same O.DEF without articles,
+// and an O.DEF without any leaves OG.DAT absent (a stale one is removed).
+TEST(Compile, ArticlesGiveGenderAndNumber) {
+  const std::string plain = "/0 LUZ 0 2 A\nuna lámpara\n/1 CAPA 0 1 P\nuna capa\n/2 CAJA LLEVADO 5 R\nunos cajones\n";
+  Files f = kProject;
+  f["O.DEF"] = plain;
+  Result old = Compile('o', f);
+  ASSERT_EQ(ErrorOf(old), "");
+  ASSERT_EQ(old.outputs.size(), 5u);
+  EXPECT_TRUE(old.outputs[4].remove);
+  EXPECT_EQ(old.outputs[4].name, "ADV\\OG.DAT");
+  const struct {
+    const char* text;
+    std::string grammar;  // OG.DAT, or the error
+  } cases[] = {
+      {"/0 LA LUZ 0 2 A\nuna lámpara\n/1 la CAPA 0 1 P\nuna capa\n/2 LOS CAJA LLEVADO 5 R\nunos cajones\n",
+       std::string("\x02\xFF\x02\xFF\x03\xFF", 6)},
+      {"/0 LUZ 0 2 A\nuna lámpara\n/1 CAPA 0 1 P\nuna capa\n/2 Los CAJA LLEVADO 5 R\nunos cajones\n",
+       std::string("\x00\xFF\x00\xFF\x03\xFF", 6)},
+      {"/0 EL LUZ 0 2 A\nuna lámpara\n/1 LAS CAPA 0 1 P\nuna capa\n/2 CAJA LLEVADO 5 R\nunos cajones\n",
+       "El texto empieza por «una» y el artículo es el @2"},
+      {"/0 LUZ 0 2 A\nuna lámpara\n/1 LAS CAPA 0 1 P\nuna capa\n/2 CAJA LLEVADO 5 R\nunos cajones\n",
+       "El texto empieza por «una» y el artículo es las @4"},
+      {"/0 LA LUZ 0 2 A\nuna lámpara\n/1 LA CAPA 0\nuna capa\n/2 CAJA LLEVADO 5 R\nunos cajones\n",
+       "Un objeto se escribe: /n NOMBRE localidad peso atributos @3"},
+      // LA not followed by a noun is the noun slot, as it always was
+      {"/0 LA 0 2 A\nuna lámpara\n", "El nombre no está en V.DEF (clase N): LA @1"},
+  };
+  for (const auto& c : cases) {
+    f["O.DEF"] = c.text;
+    Result r = Compile('o', f);
+    if (r.error) {
+      EXPECT_EQ(ErrorOf(r), c.grammar) << c.text;
+      continue;
+    }
+    EXPECT_EQ(Bytes(r, "ADV\\OG.DAT"), c.grammar) << c.text;
+    for (const char* name : {"ADV\\O.DAT", "ADV\\O.IDX", "ADV\\O.PAK"})
+      EXPECT_EQ(Bytes(r, name), Bytes(old, name)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace defs

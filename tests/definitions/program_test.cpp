@@ -52,6 +52,22 @@ TEST_F(Modo2Test, UnchangedOutputsAreLeftAlone) {
   EXPECT_EQ(ReadRaw("ADV/N.DAT"), std::string("\x03luz\0\0\x32", 7));
 }
 
+// OG.DAT holds the articles; an O.DEF that no longer has any takes it away,
+// and a failed compile leaves it as it was.
+TEST_F(Modo2Test, TheArticlesFileComesAndGoesWithTheArticles) {
+  WriteRaw("O.DEF", "/0 LA LUZ 0 1 A\r\nuna luz\r\n");
+  ASSERT_EQ(Run("o QTW"), 0);
+  EXPECT_EQ(ReadRaw("ADV/OG.DAT"), std::string("\x02\xFF", 2));
+  WriteRaw("O.DEF", "/0 LA LUZ 0 1 X\r\nuna luz\r\n");
+  ASSERT_EQ(Run("o QTW"), 0);
+  EXPECT_TRUE(fs::exists("ERROR.TMP"));
+  EXPECT_TRUE(fs::exists("ADV/OG.DAT"));
+  WriteRaw("O.DEF", "/0 LUZ 0 1 A\r\nuna luz\r\n");
+  ASSERT_EQ(Run("o"), 0);
+  EXPECT_FALSE(fs::exists("ADV/OG.DAT"));
+  EXPECT_EQ(ReadRaw("out.txt"), "O.DEF compilado: ADV\\O.DAT ADV\\O.IDX ADV\\O.PAK\r\n");
+}
+
 TEST_F(Modo2Test, AnErrorIsOneRecordAndTheOutputsStayAsTheyWere) {
   ASSERT_EQ(Run("l QTW"), 0);
   std::string before = ReadRaw("ADV/L.DAT");

@@ -143,6 +143,11 @@ TEST(Readers, DamagedFilesAreRefused) {
   long_text[17] = 0xF0;
   long_text[18] = 0x04;
   EXPECT_EQ(ReadLocations(long_text, "L.DAT", &locations), "L.DAT est\xA0 da\xA4" "ado");
+  std::vector<ObjectGrammar> grammar;
+  EXPECT_EQ(ReadGrammar(Bytes{2, 0xFF, 4, 7}, "OG.DAT", 2, &grammar), "");
+  EXPECT_EQ(grammar, (std::vector<ObjectGrammar>{{kLa, kNoAdjective}, {kLas, 7}}));
+  EXPECT_NE(ReadGrammar(Bytes{2, 0xFF}, "OG.DAT", 2, &grammar), "");        // fewer objects than O.DAT
+  EXPECT_NE(ReadGrammar(Bytes{5, 0xFF}, "OG.DAT", 1, &grammar), "");        // no such article
 }
 
 }  // namespace
