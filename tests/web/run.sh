@@ -49,10 +49,8 @@ build/tools/webpage build-web/kit/tester.js platform/frontends/web/page.html pla
 # With text alone the game wraps at the text screen's 80 columns, as /S
 # does: the transcripts must be the same bytes. With pictures its windows
 # have the 40 cells of mode 13h: the same text, wrapped at other places.
-# KIT_WEB_MODES chooses; the page with pictures does not yet reach its end
-# after the last answer (platform/frontends/web/README.md), so CI plays the
-# text alone until that is mended.
-modes=${KIT_WEB_MODES:-texto}
+# Both are played unless KIT_WEB_MODES names one.
+modes=${KIT_WEB_MODES:-texto imagenes}
 passed=0
 failed=0
 for how in file http; do

@@ -15,6 +15,16 @@ Frontend* StartWebFrontend();
 // `wake` 1: input from the page ends the wait early (Module.vxkitWake).
 EM_JS(void, vxkit_host_yield, (int ms, int wake), {
   return Asyncify.handleSleep(function(resume) {
+    // Once a wait has put the stack aside, main no longer returns into
+    // Emscripten's start, which would end the run: it returns into the
+    // resume of the last wait. Ending there as main's return does runs the
+    // exit hooks (the frontend's Stop tells the page the game is over).
+    Asyncify.asyncPromiseHandlers = {
+      resolve: function(status) {
+        try { exit(status); } catch (e) { handleException(e); }
+      },
+      reject: handleException
+    };
     var done = false;
     var timer = 0;
     function go() {
