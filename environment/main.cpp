@@ -77,7 +77,10 @@ int NewProjectCommand(const std::string& directory, const char* invoked_as) {
   return 0;
 }
 
-// The project's game as a Linux folder in an archive, from a shell.
+// The project's game as a Linux folder in an archive and as a web page,
+// from a shell. A kit without the web runtime still publishes for Linux:
+// the missing page is said on stderr and the status is 0, since what the
+// kit can make was made.
 int PublishCommand(const std::string& directory) {
   vxr::PublishReport report = vxr::PublishForLinux(directory, pc::exec::InstallDirectory());
   if (report.error != 0) {
@@ -85,6 +88,12 @@ int PublishCommand(const std::string& directory) {
     return 1;
   }
   pc::OutLine(report.message);
+  vxr::PublishReport page = vxr::PublishForWeb(directory, pc::exec::InstallDirectory());
+  if (page.error != 0) {
+    pc::shell::ErrorLine("vxr: " + page.message);
+    return page.unavailable ? 0 : 1;
+  }
+  pc::OutLine(page.message);
   return 0;
 }
 
@@ -100,7 +109,8 @@ constexpr pc::shell::Help kHelp{"vxr",
     "de una aventura. Se arranca en el directorio del proyecto.\n"
     "  --new DIR   crea el proyecto DIR con los datos del kit y la aventura de ejemplo\n"
     "  --publicar DIR  escribe DIR/NOMBRE-linux.tar.gz: el juego del proyecto, que se\n"
-    "              juega en Linux sin el kit (también --publish)\n"
+    "              juega en Linux sin el kit (también --publish); y para la web,\n"
+    "              DIR/index.html, una página que lo lleva todo, y DIR/NOMBRE-web.zip\n"
     "  --help      muestra esta ayuda\n"
     "  --version   muestra la versión\n",
     "Usage: vxr\n"
@@ -110,7 +120,8 @@ constexpr pc::shell::Help kHelp{"vxr",
     "adventure. Start it in the project's directory.\n"
     "  --new DIR   lays out project DIR with the kit's data and the example adventure\n"
     "  --publish DIR  writes DIR/NAME-linux.tar.gz: the project's game, played on\n"
-    "              Linux without the kit (also --publicar)\n"
+    "              Linux without the kit (also --publicar); and for the web,\n"
+    "              DIR/index.html, one self-contained page, and DIR/NAME-web.zip\n"
     "  --help      shows this help\n"
     "  --version   shows the version\n"};
 

@@ -40,7 +40,7 @@ const std::array<PullDown, kMenuCount> kPullDowns{{
      Table(17, {"#Diagn\xA2sticos (F5)", "#Normal   ", "#Paso a Paso", "#L\xA1nea de comandos"})},
     {'U', 46, "MENUUTIL",
      Table(19, {"#Ejecutar", "#Caracteres", "#Icon", "#Key", "#Pautas", "#FLI Break", "#Hex",
-                "#Grab", "#Notas (Alt-N)", "Publicar para #Linux"})},
+                "#Grab", "#Notas (Alt-N)", "Publicar para #Linux", "Publicar en la #web"})},
     {'S', 59, "MENUSETU",
      Table(14, {"#Memoria", "#Font", "#Editor Externo", "#Cambiar Editor", "#SVGA",
                 "#Acerca de"})},
@@ -101,7 +101,8 @@ void ItemAction(MenuIndex menu, int item) {
         case 7: return HexConverter();
         case 8: return StartGrab();
         case 9: return EditFile("NOTAS.TXT");
-        case 10: return PublishGame();
+        case 10: return PublishGame(PublishTarget::kLinux);
+        case 11: return PublishGame(PublishTarget::kWeb);
       }
       return;
     case kSetup:

@@ -8,6 +8,7 @@
 #include "pc/cp850.h"
 #include "pc/dos.h"
 #include "pc/host_file.h"
+#include "page.h"
 
 namespace vxr {
 namespace {
@@ -108,6 +109,87 @@ std::vector<uint8_t> Gzip(const std::vector<uint8_t>& bytes) {
   out.resize(z.total_out);
   deflateEnd(&z);
   if (rc != Z_STREAM_END) return {};
+  return out;
+}
+
+namespace {
+
+void Put16(std::vector<uint8_t>* out, uint32_t v) {
+  out->push_back(static_cast<uint8_t>(v));
+  out->push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>* out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+// Raw deflate (no zlib or gzip wrapper), as zip's method 8 holds it; empty
+// when zlib fails.
+std::vector<uint8_t> Deflate(const std::vector<uint8_t>& bytes) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  std::vector<uint8_t> out(deflateBound(&z, bytes.size()) + 64);
+  z.next_in = const_cast<Bytef*>(bytes.data());
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  int rc = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  if (rc != Z_STREAM_END) return {};
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ZipArchive(const std::vector<TarEntry>& entries, uint16_t dos_date, uint16_t dos_time) {
+  std::vector<uint8_t> out, central;
+  uint32_t count = 0;
+  for (const TarEntry& e : entries) {
+    if (e.path.empty() || e.path.back() == '/') continue;  // a file's path names its folders
+    uint32_t crc = static_cast<uint32_t>(crc32(0, e.bytes.data(), static_cast<uInt>(e.bytes.size())));
+    std::vector<uint8_t> packed = Deflate(e.bytes);
+    const bool deflated = !packed.empty() && packed.size() < e.bytes.size();
+    const std::vector<uint8_t>& data = deflated ? packed : e.bytes;
+    const uint32_t offset = static_cast<uint32_t>(out.size());
+    // Version 2.0 (deflate), no flags: names are plain ASCII.
+    auto common = [&](std::vector<uint8_t>* h) {
+      Put16(h, 20);
+      Put16(h, 0);
+      Put16(h, deflated ? 8 : 0);
+      Put16(h, dos_time);
+      Put16(h, dos_date);
+      Put32(h, crc);
+      Put32(h, static_cast<uint32_t>(data.size()));
+      Put32(h, static_cast<uint32_t>(e.bytes.size()));
+      Put16(h, static_cast<uint32_t>(e.path.size()));
+      Put16(h, 0);  // no extra field
+    };
+    Put32(&out, 0x04034B50);
+    common(&out);
+    out.insert(out.end(), e.path.begin(), e.path.end());
+    out.insert(out.end(), data.begin(), data.end());
+    Put32(&central, 0x02014B50);
+    Put16(&central, 3 << 8 | 20);  // made on Unix: the external attributes are its mode
+    common(&central);
+    Put16(&central, 0);  // no comment
+    Put16(&central, 0);  // disk 0
+    Put16(&central, 0);  // binary
+    Put32(&central, (e.executable ? 0100755u : 0100644u) << 16);
+    Put32(&central, offset);
+    central.insert(central.end(), e.path.begin(), e.path.end());
+    ++count;
+  }
+  const uint32_t central_at = static_cast<uint32_t>(out.size());
+  out.insert(out.end(), central.begin(), central.end());
+  Put32(&out, 0x06054B50);
+  Put16(&out, 0);
+  Put16(&out, 0);
+  Put16(&out, count);
+  Put16(&out, count);
+  Put32(&out, static_cast<uint32_t>(central.size()));
+  Put32(&out, central_at);
+  Put16(&out, 0);
   return out;
 }
 
@@ -241,6 +323,71 @@ PublishReport PublishForLinux(const std::string& out_dir, const std::string& kit
     return fail(e, "No se puede escribir " + Shown(r.archive) + ".");
   for (const TarEntry& e : entries) r.packed.push_back(e.path);
   r.message = "Publicado: " + Shown(r.archive);
+  return r;
+}
+
+PublishReport PublishForWeb(const std::string& out_dir, const std::string& kit_dir) {
+  PublishReport r;
+  auto fail = [&](int error, const std::string& why) {
+    r.error = error ? error : 1;
+    r.message = why;
+    return r;
+  };
+  GameSettings settings = LoadGameSettings(kGameSettingsFile, dos::CurrentDirectoryName());
+  if (!dos::FileExists("ADV\\R.XMP"))
+    return fail(dos::kFileNotFound, "No hay aventura compilada en ADV (falta R.XMP): compile antes (F9).");
+  const std::string web = kit_dir + "/WEB/";
+  rt::web::PageParts parts;
+  auto read = [](const std::string& path, std::string* text) {
+    std::vector<uint8_t> bytes;
+    int e = dos::ReadFile(path, &bytes, kProgramLimit);
+    text->assign(bytes.begin(), bytes.end());
+    return e;
+  };
+  // A kit built without Emscripten has the page's files but no runtime.
+  if (read(web + "tester.js", &parts.runtime) != dos::kOk) {
+    r.unavailable = true;
+    return fail(dos::kFileNotFound, "Falta el int\xE9rprete para la web (WEB/tester.js) en el kit.");
+  }
+  if (int e = read(web + "page.html", &parts.html); e != dos::kOk) return fail(e, "Falta " + Shown(web) + "page.html: reinstale el kit.");
+  if (int e = read(web + "page.js", &parts.page_script); e != dos::kOk) return fail(e, "Falta " + Shown(web) + "page.js: reinstale el kit.");
+  parts.title = Utf8(settings.title);
+
+  std::vector<rt::web::PageFile> files;
+  std::string error = rt::web::CollectGame(".", kit_dir, &files);
+  // Saved games and the author's DOS tester are no part of the game.
+  std::erase_if(files, [](const rt::web::PageFile& f) {
+    return Ends(f.first, ".SAV") || Ends(f.first, "/TESTER.EXE");
+  });
+  std::string page;
+  if (error.empty()) page = rt::web::BuildPage(parts, files, &error);
+  if (!error.empty()) return fail(dos::kFileNotFound, Shown("No se puede hacer la página: " + error + "."));
+
+  // The zip's date is the newest of the game's, so the same game gives
+  // the same bytes.
+  uint16_t date = 0x21, time = 0;  // 1980-01-01 when ADV gives none
+  dos::FindData found;
+  for (int e = dos::FindFirst("ADV\\*.*", 0, &found); e == dos::kOk; e = dos::FindNext(&found)) {
+    if (Ends(found.name, ".SAV")) continue;
+    if (found.date > date || (found.date == date && found.time > time)) {
+      date = found.date;
+      time = found.time;
+    }
+  }
+  std::vector<uint8_t> zip = ZipArchive({{"index.html", {page.begin(), page.end()}, false}}, date, time);
+
+  if (int e = dos::MakeHostDirectory(out_dir); e != dos::kOk)
+    return fail(e, "No se puede crear el directorio " + Shown(out_dir) + ".");
+  std::string dir = out_dir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const std::string index = dir + "/index.html";
+  if (int e = dos::ReplaceHostFile(index, page.data(), page.size()); e != dos::kOk)
+    return fail(e, "No se puede escribir " + Shown(index) + ".");
+  r.archive = dir + "/" + settings.short_name + "-web.zip";
+  if (int e = dos::ReplaceHostFile(r.archive, zip.data(), zip.size()); e != dos::kOk)
+    return fail(e, "No se puede escribir " + Shown(r.archive) + ".");
+  for (const rt::web::PageFile& f : files) r.packed.push_back(f.first);
+  r.message = "Publicado: " + Shown(index) + " y " + Shown(r.archive);
   return r;
 }
 

@@ -1,7 +1,7 @@
-// Utilidades, "Publicar para Linux": the game's title, its short name and
-// the directory of the archive, asked in three boxes of the environment's
-// usual kind; the project is compiled first when a source changed, as
-// before a test run.
+// Utilidades, "Publicar para Linux" and "Publicar en la web": the game's
+// title, its short name and the directory of the archive (or of the page),
+// asked in three boxes of the environment's usual kind; the project is
+// compiled first when a source changed, as before a test run.
 #include <string>
 
 #include "environment/actions.h"
@@ -40,7 +40,7 @@ bool AskField(int width, std::string_view title, std::string& text, int maximum)
 
 }  // namespace
 
-void PublishGame() {
+void PublishGame(PublishTarget target) {
   if (HasChangedSources()) {
     CompileProject(0x20, false);
     if (HasChangedSources()) {
@@ -52,7 +52,7 @@ void PublishGame() {
   std::string title = settings.title, name = settings.short_name, where = ".";
   if (!AskField(62, " TITULO DEL JUEGO ", title, static_cast<int>(kTitleChars)) ||
       !AskField(34, " NOMBRE CORTO ", name, static_cast<int>(kShortNameChars)) ||
-      !AskField(62, " DIRECTORIO DEL ARCHIVO ", where, 60)) {
+      !AskField(62, target == PublishTarget::kWeb ? " DIRECTORIO DE LA PAGINA " : " DIRECTORIO DEL ARCHIVO ", where, 60)) {
     tk::ShowBaseScreen();
     return;
   }
@@ -68,12 +68,14 @@ void PublishGame() {
   con::TextAttr(0x1F);
   con::GotoXY(6, 9);
   con::Write("PUBLICANDO " + settings.short_name + "...");
-  PublishReport report = PublishForLinux(pc::cp850::ToUtf8(where), pc::exec::InstallDirectory());
+  const bool web = target == PublishTarget::kWeb;
+  PublishReport report = web ? PublishForWeb(pc::cp850::ToUtf8(where), pc::exec::InstallDirectory())
+                             : PublishForLinux(pc::cp850::ToUtf8(where), pc::exec::InstallDirectory());
   tk::ShowBaseScreen();
   std::string shown = report.message;
   if (report.error == 0) {
-    shown = "PUBLICADO: ";
-    shown.append(settings.short_name).append("-linux.tar.gz");
+    shown = web ? "PUBLICADO: index.html y " : "PUBLICADO: ";
+    shown.append(settings.short_name).append(web ? "-web.zip" : "-linux.tar.gz");
   }
   if (shown.size() > kBoxText) {
     shown.resize(kBoxText - 3);

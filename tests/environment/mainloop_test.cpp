@@ -66,7 +66,7 @@ TEST_F(EnvTest, EveryMenuOpensByItsLetterBelowItsLabel) {
   } cases[] = {
       {"p", 2, 10, 19, " Respuestas  (Alt-R)"}, {"D", 13, 7, 19, " Localidades (Alt-L)"},
       {"c", 28, 2, 19, " Compilar      (F9)"},  {"t", 39, 4, 17, " Diagn\xA2sticos (F5)"},
-      {"u", 46, 10, 19, " Ejecutar           "}, {"s", 59, 6, 14, " Memoria       "},
+      {"u", 46, 11, 19, " Ejecutar           "}, {"s", 59, 6, 14, " Memoria       "},
   };
   for (const Case& c : cases) {
     rig::StartHeadless();

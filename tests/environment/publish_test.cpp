@@ -5,6 +5,7 @@
 
 #include "env_fixture.h"
 #include "environment/game_settings.h"
+#include "pc/exec.h"
 
 namespace {
 
@@ -46,6 +47,23 @@ TEST_F(PublishMenuTest, TheBoxesThenTheArchive) {
   EXPECT_TRUE(fs::exists("pozo-linux.tar.gz"));
   EXPECT_EQ(ReadRaw("JUEGO.CFG").find("TITULO=El pozo\r\nNOMBRE=pozo\r\n") != std::string::npos, true)
       << ReadRaw("JUEGO.CFG");
+}
+
+// The same boxes, then the page and its zip; a kit built without the web
+// runtime says so in the box and writes nothing.
+TEST_F(PublishMenuTest, TheBoxesThenTheWebPage) {
+  const bool runtime = fs::exists(pc::exec::InstallDirectory() + "/WEB/tester.js");
+  const std::string said = runtime ? "PUBLICADO: index.html y pozo-web.zip" : "Falta el int\xE9rprete para la web (WEB/tester.js) en el kit.";
+  RunWith({Keys({"Enter"}), Keys({"u", "w"}),
+           Expect(" TITULO DEL JUEGO ", {"Enter"}),
+           Expect(" NOMBRE CORTO ", {"Enter"}),
+           Expect(" DIRECTORIO DE LA PAGINA ", {"Enter"}),
+           Expect(said, {"Enter"}),
+           Keys({"Alt-X"})});
+  EXPECT_EQ(left_over_, 0u);
+  EXPECT_EQ(fs::exists("index.html"), runtime);
+  EXPECT_EQ(fs::exists("pozo-web.zip"), runtime);
+  EXPECT_FALSE(fs::exists("pozo-linux.tar.gz"));
 }
 
 TEST_F(PublishMenuTest, EscPublishesNothing) {

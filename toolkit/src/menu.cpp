@@ -107,7 +107,7 @@ struct Menu {
 
 uint8_t PopupMenu(int x, int y, const MenuTable& table) {
   Menu menu{x, y, table};
-  if (menu.table.item_count < 1 || menu.table.item_count > 10) return kMenuEsc;
+  if (menu.table.item_count < 1 || menu.table.item_count > kMenuItems) return kMenuEsc;
   // Outside the invariant (nothing enabled) the search would never end.
   bool any = false;
   for (int i = 1; i <= menu.table.item_count; ++i) any = any || menu.Enabled(i);

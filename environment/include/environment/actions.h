@@ -58,7 +58,8 @@ void CompileProject(uint8_t mask, bool wait);
 bool HasChangedSources();
 void RunTester(std::string_view word);
 // Utilidades, "Publicar para Linux" (src/publish_menu.cpp).
-void PublishGame();
+enum class PublishTarget { kLinux, kWeb };
+void PublishGame(PublishTarget target);
 void EditTesterArguments();
 
 // Tools.

@@ -6,11 +6,16 @@
 
 namespace tk {
 
+// The original's menus held ten items; Utilidades has room for the two
+// ways of publishing beside its nine, so a table holds a few more (the
+// enabled set below has bits for sixteen).
+constexpr int kMenuItems = 12;
+
 struct MenuTable {
-  uint8_t item_count = 0;  // 1-10
+  uint8_t item_count = 0;  // 1-kMenuItems
   uint8_t text_width = 0;  // width of the texts without their '#'
   uint8_t exit_mode = 0;   // 0 Enter; 1 + Esc; 2 + Left/Right; 3 + F1
-  std::array<std::string_view, 10> items{};  // '#' before the hot letter
+  std::array<std::string_view, kMenuItems> items{};  // '#' before the hot letter
   std::array<uint8_t, 2> enabled{0xFF, 0xFF};
   uint8_t normal_attr = 0x70;
   uint8_t selected_attr = 0x20;
@@ -28,7 +33,7 @@ constexpr uint8_t kMenuRight = 254;  // -2
 constexpr uint8_t kMenuHelp = 253;   // -3
 
 // Shows the menu with its frame at (x, y) and returns 0 (Esc), the chosen
-// item 1-10, or 255/254/253 for Left/Right/F1 as the exit mode allows. The
+// item 1-kMenuItems, or 255/254/253 for Left/Right/F1 as the exit mode allows. The
 // screen under it comes back whatever the result. At least one item must
 // be enabled.
 uint8_t PopupMenu(int x, int y, const MenuTable& table);
