@@ -11,7 +11,11 @@ bad() { echo "FAIL: $*"; fail=1; }
 prefix="$work/some prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
 (cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort) >"$work/files"
-diff -u "$expected" "$work/files" || bad "installed files differ from the list"
+# A build without the web runtime (no KIT_WEB=1 build beside it) installs
+# the page's files without tester.js.
+grep -vx 'lib/vxr/WEB/tester.js' "$expected" >"$work/expected"
+[ -f "$build/kit/WEB/tester.js" ] && cp "$expected" "$work/expected"
+diff -u "$work/expected" "$work/files" || bad "installed files differ from the list"
 for link in "$prefix"/bin/*; do
   [ -L "$link" ] && [ -x "$link" ] || bad "$link is not a working link"
 done

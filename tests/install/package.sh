@@ -21,7 +21,10 @@ arch=$(dpkg --print-architecture)
 
 # The files: what cmake --install lays out, under /usr.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | LC_ALL=C sort >"$work/files"
-cp "$src/tests/install/installed_files.txt" "$work/expected"
+# The runtime built for the web is in the package when the build has it
+# (scripts/install.sh makes sure it does).
+grep -vx 'lib/vxr/WEB/tester.js' "$src/tests/install/installed_files.txt" >"$work/expected"
+[ -f "$build/kit/WEB/tester.js" ] && cp "$src/tests/install/installed_files.txt" "$work/expected"
 diff -u "$work/expected" "$work/files" || bad "the package's files differ from installed_files.txt"
 
 # Control fields: field | a test of its value (= exact, ~ contains, ! lacks).

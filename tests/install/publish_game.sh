@@ -34,6 +34,26 @@ printf 'TITULO=La casa del jard\xa1n\r\nNOMBRE=casa\r\n' >JUEGO.CFG
 tar -xzOf "$work/out/casa-linux.tar.gz" casa/LEEME.txt | head -1 | grep -q '^La casa del jardín$' ||
   bad "LEEME.txt does not start with the title"
 
+# The web page beside the archive: one index.html with the title and the
+# game inside, and NAME-web.zip holding it; a kit without the web runtime
+# says so in one line and still writes the archive.
+if [ -f "$kit/WEB/tester.js" ]; then
+  grep -q '<title>La casa del jardín</title>' "$work/out/index.html" || bad "index.html lacks the game's title"
+  grep -q '"juego/ADV/R.XMP":' "$work/out/index.html" || bad "index.html lacks the game"
+  [ "$(head -c 4 "$work/out/casa-web.zip" | od -An -tx1 | tr -d ' ')" = 504b0304 ] || bad "casa-web.zip is no zip"
+  if command -v unzip >/dev/null; then
+    unzip -tq "$work/out/casa-web.zip" >/dev/null || bad "unzip -t refuses casa-web.zip"
+    unzip -p "$work/out/casa-web.zip" index.html | cmp -s - "$work/out/index.html" || bad "the zip's index.html differs"
+  fi
+else
+  rm -f "$work/out/casa-linux.tar.gz"
+  err=$("$kit/vxr" --publicar "$work/out" 2>&1 >/dev/null)
+  [ $? -eq 0 ] || bad "a kit without the web runtime did not publish for Linux"
+  [ "$(printf '%s\n' "$err" | wc -l)" = 1 ] && grep -q 'WEB/tester.js' <<<"$err" || bad "the missing web runtime not said in one line: $err"
+  [ -f "$work/out/casa-linux.tar.gz" ] || bad "no archive without the web runtime"
+  [ -e "$work/out/index.html" ] && bad "a page without the web runtime"
+fi
+
 # An output directory that cannot be made: a message and status 1.
 err=$("$kit/vxr" --publicar /dev/null/x 2>&1 >/dev/null)
 [ $? -eq 1 ] && [ -n "$err" ] || bad "an impossible directory was not refused: $err"
