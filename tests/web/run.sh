@@ -2,7 +2,8 @@
 # The published example in headless Chromium: the page made by `webpage` from
 # the web build plays SOLUCION.REC typed as keys, from file:// and from a
 # static server without special headers, and each time its transcript must
-# equal the native `tester SOLUCION.REC /S` transcript.
+# equal the native `tester SOLUCION.REC /S` transcript; then its saved games
+# through the browser's storage and the page's buttons.
 # Needs the native build (scripts/test.sh); makes the web build itself
 # (KIT_WEB=1 scripts/setup.sh) and installs Debian's chromium and, with npm,
 # puppeteer-core under a cache directory outside the clone.
@@ -78,5 +79,14 @@ for how in file http; do
     fi
   done
 done
+# Saved games: kept by the browser over a reload, downloaded and loaded
+# back from the file (tests/web/saves.js).
+if node tests/web/saves.js "$work/sitio/index.html"; then
+  echo "web page: saved games kept, downloaded and loaded from a file"
+  passed=$((passed + 1))
+else
+  echo "web page: saved games"
+  failed=$((failed + 1))
+fi
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

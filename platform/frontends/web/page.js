@@ -49,8 +49,12 @@
     if (Module.vxkitWake) Module.vxkitWake();
   }
 
+  // Tab (and Shift-Tab) is the browser's: it moves to the page's controls
+  // and back, as on any page; the runtime reads no Tab in an order.
+  function onControl(t) { return t && t.closest && t.closest('#controles'); }
   window.addEventListener('keydown', function (e) {
     if (ended || e.target === document.getElementById('linea')) return;
+    if (e.key === 'Tab' || onControl(e.target)) return;
     var name = keyName(e);
     if (name === null) return;
     e.preventDefault();
@@ -123,6 +127,64 @@
       estado.textContent = 'El navegador no deja leer las partidas guardadas.';
     }
   }
+
+  // The player's copies: a saved game to a file and back, the transcript.
+  function download(name, bytes, type) {
+    var a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([bytes], { type: type }));
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    setTimeout(function () { URL.revokeObjectURL(a.href); a.remove(); }, 1000);
+  }
+  // After a control the keys are the game's again.
+  function backToGame() {
+    if (document.activeElement && document.activeElement.blur) document.activeElement.blur();
+  }
+  function newestSave() {
+    var FS = Module.FS, best = null, time = -1;
+    if (!FS || !FS.analyzePath(kSaveDir).exists) return null;
+    FS.readdir(kSaveDir).forEach(function (name) {
+      if (!/\.SAV$/i.test(name)) return;
+      var t = FS.stat(kSaveDir + '/' + name).mtime.getTime();
+      if (t > time) { best = name; time = t; }
+    });
+    return best;
+  }
+  document.getElementById('descargar').addEventListener('click', function () {
+    var name = newestSave();
+    if (!name) {
+      estado.textContent = 'Aún no hay ninguna partida guardada: guárdela antes con la orden del juego.';
+      backToGame();
+      return;
+    }
+    download(name, Module.FS.readFile(kSaveDir + '/' + name), 'application/octet-stream');
+    estado.textContent = 'Partida ' + name + ' descargada.';
+    backToGame();
+  });
+  var fichero = document.getElementById('fichero');
+  document.getElementById('cargar').addEventListener('click', function () { fichero.click(); });
+  fichero.addEventListener('change', function () {
+    var file = fichero.files && fichero.files[0];
+    fichero.value = '';
+    if (!file) return;
+    // The game finds it by its DOS name: upper case, ".SAV".
+    var name = file.name.toUpperCase().replace(/\.SAV$/, '');
+    if (!/^[A-Z0-9_\-]{1,8}$/.test(name)) {
+      estado.textContent = 'El fichero ' + file.name + ' no es una partida guardada (NOMBRE.SAV, de hasta 8 letras).';
+      return;
+    }
+    file.arrayBuffer().then(function (buffer) {
+      Module.FS.writeFile(kSaveDir + '/' + name + '.SAV', new Uint8Array(buffer));
+      storeSaves();
+      estado.textContent = 'Partida ' + name + ' lista: cárguela con la orden del juego y el nombre ' + name + '.';
+      backToGame();
+    });
+  });
+  document.getElementById('transcribir').addEventListener('click', function () {
+    download('transcripcion.txt', transcript, 'text/plain;charset=utf-8');
+    backToGame();
+  });
 
   window.Module = {
     arguments: [],
