@@ -13,9 +13,14 @@ target_link_options(system_messages_inc PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GRO
 # the page its turn are the host's yield (Asyncify.handleSleep).
 # The waits: Asyncify around the host's one import (the benchmark links the
 # same, to measure what it costs).
-set(KIT_WEB_WAIT_OPTIONS -sASYNCIFY=1 -sASYNCIFY_IMPORTS=[vxkit_host_yield])
+# No wait is reached through a pointer (the interpreter dispatches by
+# switch; the animation's frame callback is a template), so Asyncify
+# instruments direct calls only: a third of the script gone.
+set(KIT_WEB_WAIT_OPTIONS -sASYNCIFY=1 -sASYNCIFY_IMPORTS=[vxkit_host_yield] -sASYNCIFY_IGNORE_INDIRECT=1)
 set(KIT_WEB_WAIT_OPTIONS ${KIT_WEB_WAIT_OPTIONS} PARENT_SCOPE)
+# -Oz: binaryen optimises the linked wasm (and Asyncify's additions) for size.
 target_link_options(tester PRIVATE
+  -Oz
   -sSINGLE_FILE=1
   ${KIT_WEB_WAIT_OPTIONS}
   -sALLOW_MEMORY_GROWTH=1

@@ -145,31 +145,25 @@ std::string ReadFliHeader(const uint8_t* data, size_t size, FliHeader* out) {
 
 int FliFrameMs(const FliHeader& h) { return std::max<int>(h.speed, 1) * 1000 / 70; }
 
-std::string PlayFli(const uint8_t* data, size_t size, FliScreen* screen,
-                    const std::function<void(const FliScreen&, int)>& shown) {
-  FliHeader h;
-  if (std::string why = ReadFliHeader(data, size, &h); !why.empty()) return why;
-  size_t at = kFliHeaderSize;
-  for (int f = 0; f < h.frames; ++f) {
-    const std::string where = "fotograma " + std::to_string(f + 1) + ": ";
-    if (size - at < kFrameHeadSize) return where + "m\xA0s all\xA0 del final del fichero";
-    uint32_t frame_size = pc::GetU32(data + at);
-    if (frame_size < kFrameHeadSize || frame_size > size - at)
-      return where + "m\xA0s largo que el fichero";
-    if (pc::GetU16(data + at + 4) != kFrameType) return where + "no es un fotograma FLI";
-    uint16_t chunks = pc::GetU16(data + at + 6);
-    size_t c = at + kFrameHeadSize, end = at + frame_size;
-    for (int k = 0; k < chunks; ++k) {
-      if (end - c < kChunkHeadSize) return where + "bloque m\xA0s all\xA0 del fotograma";
-      uint32_t chunk_size = pc::GetU32(data + c);
-      if (chunk_size < kChunkHeadSize || chunk_size > end - c) return where + "bloque m\xA0s largo que el fotograma";
-      if (!Chunk(pc::GetU16(data + c + 4), Bytes(data + c + kChunkHeadSize, chunk_size - kChunkHeadSize), screen))
-        return where + "datos da\xA4" "ados";
-      c += chunk_size;
-    }
-    shown(*screen, f);
-    at = end;
+std::string PlayFliFrame(const uint8_t* data, size_t size, int f, size_t* frame_at, FliScreen* screen) {
+  size_t at = *frame_at;
+  const std::string where = "fotograma " + std::to_string(f + 1) + ": ";
+  if (size - at < kFrameHeadSize) return where + "m\xA0s all\xA0 del final del fichero";
+  uint32_t frame_size = pc::GetU32(data + at);
+  if (frame_size < kFrameHeadSize || frame_size > size - at)
+    return where + "m\xA0s largo que el fichero";
+  if (pc::GetU16(data + at + 4) != kFrameType) return where + "no es un fotograma FLI";
+  uint16_t chunks = pc::GetU16(data + at + 6);
+  size_t c = at + kFrameHeadSize, end = at + frame_size;
+  for (int k = 0; k < chunks; ++k) {
+    if (end - c < kChunkHeadSize) return where + "bloque m\xA0s all\xA0 del fotograma";
+    uint32_t chunk_size = pc::GetU32(data + c);
+    if (chunk_size < kChunkHeadSize || chunk_size > end - c) return where + "bloque m\xA0s largo que el fotograma";
+    if (!Chunk(pc::GetU16(data + c + 4), Bytes(data + c + kChunkHeadSize, chunk_size - kChunkHeadSize), screen))
+      return where + "datos da\xA4" "ados";
+    c += chunk_size;
   }
+  *frame_at = end;
   return "";
 }
 

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,10 +32,25 @@ std::string ReadFliHeader(const uint8_t* data, size_t size, FliHeader* out);
 // Milliseconds between frames; a speed of 0 still lets a frame be seen.
 int FliFrameMs(const FliHeader& h);
 
-// Plays every frame onto `screen`, calling `shown` after each one. Returns
-// "" when all frames were whole, else why it stopped (frames before it were
-// shown).
-std::string PlayFli(const uint8_t* data, size_t size, FliScreen* screen,
-                    const std::function<void(const FliScreen&, int frame)>& shown);
+// Draws frame `f`, starting at *frame_at, onto `screen` and moves *frame_at
+// past it; "" when it was whole, else why not.
+std::string PlayFliFrame(const uint8_t* data, size_t size, int f, size_t* frame_at, FliScreen* screen);
+
+// Plays every frame onto `screen`, calling `shown(screen, frame)` after each
+// one. Returns "" when all frames were whole, else why it stopped (frames
+// before it were shown). A template, so `shown`, which waits between frames,
+// is called directly: the web build's waits (Asyncify) follow direct calls
+// only.
+template <typename Shown>
+std::string PlayFli(const uint8_t* data, size_t size, FliScreen* screen, Shown&& shown) {
+  FliHeader h;
+  if (std::string why = ReadFliHeader(data, size, &h); !why.empty()) return why;
+  size_t at = kFliHeaderSize;
+  for (int f = 0; f < h.frames; ++f) {
+    if (std::string why = PlayFliFrame(data, size, f, &at, screen); !why.empty()) return why;
+    shown(*screen, f);
+  }
+  return "";
+}
 
 }  // namespace rt
