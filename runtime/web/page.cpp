@@ -1,5 +1,7 @@
 #include "page.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -52,7 +54,76 @@ bool Replace(std::string* text, const std::string& mark, const std::string& with
   return true;
 }
 
+// RFC 4648 base64 back to bytes; false on anything else.
+bool FromBase64(std::string_view text, std::vector<uint8_t>* out) {
+  out->clear();
+  if (text.size() % 4 != 0) return false;
+  auto value = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  for (size_t i = 0; i < text.size(); i += 4) {
+    const size_t pad = i + 4 == text.size() ? (text[i + 3] == '=') + (text[i + 2] == '=') : 0;
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      int d = k >= 4 - pad ? 0 : value(text[i + k]);
+      if (d < 0) return false;
+      v = v << 6 | static_cast<uint32_t>(d);
+    }
+    out->push_back(static_cast<uint8_t>(v >> 16));
+    if (pad < 2) out->push_back(static_cast<uint8_t>(v >> 8));
+    if (pad < 1) out->push_back(static_cast<uint8_t>(v));
+  }
+  return true;
+}
+
+// gzip (DecompressionStream("gzip") in the page reads it); empty on failure.
+std::vector<uint8_t> Gzip(const std::vector<uint8_t>& bytes) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  std::vector<uint8_t> out(deflateBound(&z, bytes.size()) + 64);
+  z.next_in = const_cast<Bytef*>(bytes.data());
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  int rc = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  if (rc != Z_STREAM_END) return {};
+  return out;
+}
+
 }  // namespace
+
+std::string TakeWasm(std::string* runtime, std::string* error) {
+  static constexpr std::string_view kUri = "\"data:application/octet-stream;base64,";
+  // The script also names the URI's prefix alone (to recognise one): the
+  // wasm is the one with something after it.
+  size_t at = runtime->find(kUri), end = std::string::npos;
+  while (at != std::string::npos) {
+    end = runtime->find('"', at + kUri.size());
+    if (end == std::string::npos || end > at + kUri.size()) break;
+    at = runtime->find(kUri, end);
+  }
+  if (at == std::string::npos) end = at;
+  std::vector<uint8_t> wasm;
+  if (end == std::string::npos ||
+      !FromBase64(std::string_view(*runtime).substr(at + kUri.size(), end - at - kUri.size()), &wasm)) {
+    *error = "el programa no lleva su wasm dentro";
+    return {};
+  }
+  std::vector<uint8_t> packed = Gzip(wasm);
+  if (packed.empty()) {
+    *error = "no se pudo comprimir el programa";
+    return {};
+  }
+  runtime->replace(at, end + 1 - at, "\"\"");
+  return Base64(packed);
+}
 
 std::string Base64(const std::vector<uint8_t>& bytes) {
   static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -94,11 +165,14 @@ std::string BuildPage(const PageParts& parts, const std::vector<PageFile>& files
     json += JsonString(files[i].first) + ":" + JsonString(Base64(files[i].second));
   }
   json += "}";
+  std::string runtime = parts.runtime;
+  std::string wasm = TakeWasm(&runtime, error);
+  if (!error->empty()) return {};
   std::string page = parts.html;
   std::string title = EscapeHtml(parts.title);
   bool ok = Replace(&page, "@TITLE@", title) && Replace(&page, "@TITLE@", title) &&
-            Replace(&page, "@FILES@", json) && Replace(&page, "@PAGE@", parts.page_script) &&
-            Replace(&page, "@RUNTIME@", parts.runtime);
+            Replace(&page, "@FILES@", json) && Replace(&page, "@WASM@", wasm) &&
+            Replace(&page, "@PAGE@", parts.page_script) && Replace(&page, "@RUNTIME@", runtime);
   if (!ok) {
     *error = "la plantilla de la página no tiene sus marcas";
     return {};

@@ -132,6 +132,9 @@ TEST(ZipArchiveTest, ReadBackByAReader) {
   EXPECT_LT(files.size(), entries.size());
 }
 
+// The runtime for the web as Emscripten writes it: its wasm inside.
+constexpr const char* kRuntime = "/*interprete*/f=\"data:application/octet-stream;base64,AGFzbQEAAAA=\";";
+
 // A project with a compiled game, and a kit of the page's three parts.
 class PublishWebTest : public TempDirTest {
  protected:
@@ -157,7 +160,7 @@ class PublishWebTest : public TempDirTest {
 };
 
 TEST_F(PublishWebTest, ThePageAndItsZip) {
-  WriteRaw(kit_ + "/WEB/tester.js", "/*interprete*/");
+  WriteRaw(kit_ + "/WEB/tester.js", kRuntime);
   vxr::PublishReport r = vxr::PublishForWeb("../sitio/", kit_);
   ASSERT_EQ(r.error, 0) << r.message;
   EXPECT_EQ(r.archive, "../sitio/pozo-web.zip");
@@ -186,7 +189,7 @@ TEST_F(PublishWebTest, WithoutTheWebRuntimeOneLineAndNothingWritten) {
 }
 
 TEST_F(PublishWebTest, AnUncompiledGameIsNotPublished) {
-  WriteRaw(kit_ + "/WEB/tester.js", "/*interprete*/");
+  WriteRaw(kit_ + "/WEB/tester.js", kRuntime);
   fs::remove("ADV/R.XMP");
   vxr::PublishReport r = vxr::PublishForWeb("../sitio", kit_);
   EXPECT_NE(r.error, 0);

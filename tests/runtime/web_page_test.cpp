@@ -1,6 +1,8 @@
 // The web page of a published game: its assembly (runtime/web/page.*).
 #include "page.h"
 
+#include <zlib.h>
+
 #include <filesystem>
 #include <map>
 
@@ -31,23 +33,57 @@ TEST(WebPageTest, Base64AsRfc4648) {
 PageParts Parts() {
   PageParts p;
   p.title = "La <casa> & \"el\" jardín";
-  p.html = "<title>@TITLE@</title><h1>@TITLE@</h1><script>F=@FILES@</script><script>@PAGE@</script>"
-           "<script>@RUNTIME@</script>";
+  p.html = "<title>@TITLE@</title><h1>@TITLE@</h1><script>F=@FILES@</script><script>W=\"@WASM@\"</script>"
+           "<script>@RUNTIME@</script><script>@PAGE@</script>";
   p.page_script = "page();";
-  p.runtime = "runtime('@TITLE@');";
+  // As Emscripten's single-file build carries it: the wasm as a data URI,
+  // after the URI's prefix alone.
+  p.runtime = "runtime('@TITLE@');p=\"data:application/octet-stream;base64,\";"
+              "f=\"data:application/octet-stream;base64,Zm9vYmFyYmF6\";";
   return p;
+}
+
+// The page's W="..." inflated, as the browser's DecompressionStream does.
+std::string Inflated(const std::string& page) {
+  size_t at = page.find("W=\"") + 3;
+  std::string base64 = page.substr(at, page.find('"', at) - at);
+  static constexpr std::string_view kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<uint8_t> packed;
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : base64) {
+    if (c == '=') break;
+    bits = bits << 6 | static_cast<uint32_t>(kDigits.find(c));
+    if ((count += 6) >= 8) packed.push_back(static_cast<uint8_t>(bits >> (count -= 8)));
+  }
+  std::string out(64, '\0');
+  z_stream z{};
+  EXPECT_EQ(inflateInit2(&z, 15 + 16), Z_OK);  // a gzip member
+  z.next_in = packed.data();
+  z.avail_in = static_cast<uInt>(packed.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  inflateEnd(&z);
+  return out;
 }
 
 TEST(WebPageTest, PartsGoInOnceEachAndTheTitleIsEscaped) {
   std::string error;
   std::string page = BuildPage(Parts(), {{"juego/ADV/V.DAT", Bytes("foo")}, {"kit/NORMAL.FNT", Bytes("fo")}}, &error);
   EXPECT_EQ(error, "");
-  // The runtime's own text is not looked at for marks.
+  // The runtime's own text is not looked at for marks; its wasm is taken
+  // out of it and goes in gzipped.
+  EXPECT_EQ(Inflated(page), "foobarbaz");
+  size_t w = page.find("W=\"") + 3;
+  page.erase(w, page.find('"', w) - w);
   EXPECT_EQ(page,
             "<title>La &lt;casa&gt; &amp; &quot;el&quot; jardín</title>"
             "<h1>La &lt;casa&gt; &amp; &quot;el&quot; jardín</h1>"
             "<script>F={\"juego/ADV/V.DAT\":\"Zm9v\",\n\"kit/NORMAL.FNT\":\"Zm8=\"}</script>"
-            "<script>page();</script><script>runtime('@TITLE@');</script>");
+            "<script>W=\"\"</script><script>runtime('@TITLE@');p=\"data:application/octet-stream;base64,\";f=\"\";</script>"
+            "<script>page();</script>");
 }
 
 TEST(WebPageTest, RefusesWhatWouldBreakThePage) {
@@ -64,6 +100,14 @@ TEST(WebPageTest, RefusesWhatWouldBreakThePage) {
   p.runtime.clear();
   EXPECT_EQ(BuildPage(p, {}, &error), "");
   EXPECT_NE(error, "");
+  // A script without its wasm, or with a damaged one.
+  for (const char* runtime : {"runtime();", "p=\"data:application/octet-stream;base64,\";", "f=\"data:application/octet-stream;base64,Zm9v*mFy\";",
+                              "f=\"data:application/octet-stream;base64,Zm9vYmE\";"}) {
+    p = Parts();
+    p.runtime = runtime;
+    EXPECT_EQ(BuildPage(p, {}, &error), "") << runtime;
+    EXPECT_NE(error, "") << runtime;
+  }
 }
 
 class WebGameTest : public TempDirTest {};

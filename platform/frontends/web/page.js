@@ -204,6 +204,20 @@
       restoreSaves();
       FS.chdir('/juego');
     }],
+    // The runtime's wasm comes gzipped in JUEGO_WASM (the page's assembly
+    // took it out of the script): inflated by the browser, then started.
+    instantiateWasm: function (imports, receive) {
+      if (typeof DecompressionStream === 'undefined') {
+        estado.textContent = 'Este navegador es demasiado antiguo para el juego: use uno más reciente.';
+        return {};
+      }
+      var stream = new Blob([decode(JUEGO_WASM)]).stream().pipeThrough(new DecompressionStream('gzip'));
+      new Response(stream).arrayBuffer()
+        .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
+        .then(function (result) { receive(result.instance, result.module); })
+        .catch(function () { estado.textContent = 'El juego no ha podido arrancar en este navegador.'; });
+      return {};
+    },
     print: function () {},
     printErr: function (s) { estado.textContent = s; },
     vxkitFrame: function (rgba, width, height, border) {
