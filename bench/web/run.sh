@@ -3,7 +3,8 @@
 #   bash bench/web/run.sh [BUILD] [WEB_BUILD]
 # the interpreter's loop (millions of adventure instructions per second)
 # natively, in wasm with Asyncify (as the page runs it) and without; the
-# runtime's script and a published example page, raw and gzipped.
+# runtime's script and a published example page, raw and gzipped; the time
+# from opening the page to its first screen and from an order to its answer.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
@@ -35,3 +36,10 @@ done
 for f in "$web/kit/tester.js" "$work/index.html"; do
   echo "$(basename "$f"): $(stat -c %s "$f") bytes, $(gzip -9 -c "$f" | wc -c) gzipped"
 done
+# What the player waits for, in headless Chromium (installed by tests/web/run.sh).
+cache=${KIT_WEB_CACHE:-/var/cache/vxkit-web}
+if [ -x /usr/bin/chromium ] && [ -d "$cache/node/node_modules/puppeteer-core" ]; then
+  NODE_PATH="$cache/node/node_modules" node bench/web/latency.js "$work/index.html" "mirar"
+else
+  echo "latency: not measured (no chromium or puppeteer-core: run tests/web/run.sh once)"
+fi
