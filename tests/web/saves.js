@@ -1,7 +1,7 @@
 // Saved games on the published example's page, in headless Chromium: a game
 // saved, the page reloaded, the game loaded and going on where it was (the
 // browser's storage); the saved game and the transcript downloaded with the
-// page's buttons; the storage emptied, the page reloaded, the downloaded
+// page's buttons (the first reached with Tab and pressed with Intro); the storage emptied, the page reloaded, the downloaded
 // file loaded back with "Cargar una partida de un fichero" and played on.
 // Without it, after the storage is emptied, the game has nothing to load.
 //   node saves.js PAGE.html
@@ -77,8 +77,12 @@ async function main() {
     check((await text()).includes('Partida guardada.'), 'the game was not saved');
 
     // Downloaded: the saved game as the runtime wrote it, and the transcript.
-    await page.click('#descargar');
+    // From the keyboard: Tab reaches the first button, Intro presses it.
+    await key({ key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 9 });
+    check(await page.evaluate(() => document.activeElement.id) === 'descargar', 'Tab does not reach "Descargar la partida"');
+    await enter();
     const saved = await waitFile('PARTIDA.SAV');
+    check(await page.evaluate(() => document.activeElement === document.body), 'the keys are not the game\'s after the button');
     const written = await page.evaluate(() => Array.from(Module.FS.readFile('/juego/PARTIDA.SAV')));
     check(saved !== null && Buffer.compare(saved, Buffer.from(written)) === 0, 'PARTIDA.SAV was not downloaded as saved');
     await page.click('#transcribir');
