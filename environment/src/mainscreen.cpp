@@ -129,7 +129,7 @@ uint8_t OpenPullDown(MenuIndex menu) {
     tk::CursorOff();
     if (result == tk::kMenuHelp) RunHelp(pull.help_topic);
   } while (result == tk::kMenuHelp);
-  if (result >= 1 && result <= 10) {
+  if (result >= 1 && result <= tk::kMenuItems) {
     tk::ShowBaseScreen();
     tk::CursorOff();
     ItemAction(menu, result);

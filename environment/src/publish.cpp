@@ -252,10 +252,10 @@ PublishReport PublishForLinux(const std::string& out_dir, const std::string& kit
     return fail(dos::kFileNotFound, "No hay aventura compilada en ADV (falta R.XMP): compile antes (F9).");
   std::vector<uint8_t> runtime;
   if (int e = dos::ReadFile(kit_dir + "/tester", &runtime, kProgramLimit); e != dos::kOk)
-    return fail(e, "No se puede leer el int\xE9rprete del kit (" + Shown(kit_dir) + "/tester).");
+    return fail(e, "No se puede leer el int\x82rprete del kit (" + Shown(kit_dir) + "/tester).");
   std::vector<uint8_t> list;
   if (int e = dos::ReadFile(kit_dir + "/PUBLICA/LIBS.TXT", &list); e != dos::kOk)
-    return fail(e, "El kit no trae la lista de bibliotecas del int\xE9rprete (" + Shown(kit_dir) + "/PUBLICA/LIBS.TXT).");
+    return fail(e, "El kit no trae la lista de bibliotecas del int\x82rprete (" + Shown(kit_dir) + "/PUBLICA/LIBS.TXT).");
 
   const std::string root = settings.short_name + "/";
   std::vector<TarEntry> entries;
@@ -347,7 +347,7 @@ PublishReport PublishForWeb(const std::string& out_dir, const std::string& kit_d
   // A kit built without Emscripten has the page's files but no runtime.
   if (read(web + "tester.js", &parts.runtime) != dos::kOk) {
     r.unavailable = true;
-    return fail(dos::kFileNotFound, "Falta el int\xE9rprete para la web (WEB/tester.js) en el kit.");
+    return fail(dos::kFileNotFound, "Falta el int\x82rprete para la web (WEB/tester.js) en el kit.");
   }
   if (int e = read(web + "page.html", &parts.html); e != dos::kOk) return fail(e, "Falta " + Shown(web) + "page.html: reinstale el kit.");
   if (int e = read(web + "page.js", &parts.page_script); e != dos::kOk) return fail(e, "Falta " + Shown(web) + "page.js: reinstale el kit.");

@@ -53,7 +53,7 @@ TEST_F(PublishMenuTest, TheBoxesThenTheArchive) {
 // runtime says so in the box and writes nothing.
 TEST_F(PublishMenuTest, TheBoxesThenTheWebPage) {
   const bool runtime = fs::exists(pc::exec::InstallDirectory() + "/WEB/tester.js");
-  const std::string said = runtime ? "PUBLICADO: index.html y pozo-web.zip" : "Falta el int\xE9rprete para la web (WEB/tester.js) en el kit.";
+  const std::string said = runtime ? "PUBLICADO: index.html y pozo-web.zip" : "Falta el int\x82rprete para la web (WEB/tester.js) en el kit.";
   RunWith({Keys({"Enter"}), Keys({"u", "w"}),
            Expect(" TITULO DEL JUEGO ", {"Enter"}),
            Expect(" NOMBRE CORTO ", {"Enter"}),

@@ -184,7 +184,7 @@ TEST_F(PublishWebTest, WithoutTheWebRuntimeOneLineAndNothingWritten) {
   vxr::PublishReport r = vxr::PublishForWeb("../sitio", kit_);
   EXPECT_NE(r.error, 0);
   EXPECT_TRUE(r.unavailable);
-  EXPECT_EQ(r.message, "Falta el int\xE9rprete para la web (WEB/tester.js) en el kit.");
+  EXPECT_EQ(r.message, "Falta el int\x82rprete para la web (WEB/tester.js) en el kit.");
   EXPECT_FALSE(fs::exists("../sitio"));
 }
 
