@@ -143,7 +143,7 @@ class PublishWebTest : public TempDirTest {
     fs::create_directories("kit/WEB");
     fs::create_directories("kit/ADV");
     fs::create_directories("proyecto/ADV");
-    WriteRaw("kit/WEB/page.html", "<title>@TITLE@</title><h1>@TITLE@</h1><script>var F=@FILES@;</script>"
+    WriteRaw("kit/WEB/page.html", "<title>@TITLE@</title><h1>@TITLE@</h1><script>var F=@FILES@;</script><script>var W=\"@WASM@\";</script>"
                                   "<script>@PAGE@</script><script>@RUNTIME@</script>");
     WriteRaw("kit/WEB/page.js", "/*pagina*/");
     WriteRaw("kit/NORMAL.FNT", std::string(16 + 4096, '\0'));
