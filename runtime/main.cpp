@@ -3,9 +3,6 @@
 // the project directory. Words: a walkthrough file to play, "/S" for a run
 // without screen that prints the transcript, "/SEMILLA n" for the seed of
 // the game's chance (chance.h), and the environment's mode words QTW / WTQ.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -28,12 +25,6 @@
 #include "pc/shell.h"
 
 namespace {
-
-// Standard output and standard error are one terminal or one file.
-bool StdoutIsStderr() {
-  struct stat out {}, err {};
-  return fstat(1, &out) == 0 && fstat(2, &err) == 0 && out.st_dev == err.st_dev && out.st_ino == err.st_ino;
-}
 
 constexpr pc::shell::Help kHelp{"tester",
     "Uso: tester [recorrido] [/S] [/SEMILLA n] [QTW | WTQ]\n"
@@ -327,7 +318,7 @@ int main(int argc, char** argv) {
     // Where the messages below land on the same terminal or file, they start
     // a line of their own, not after the game's last "¿Otra vez? no"; a
     // transcript kept apart stays as the game wrote it.
-    if (!t.empty() && t.back() != '\n' && StdoutIsStderr()) pc::Out("\n");
+    if (!t.empty() && t.back() != '\n' && pc::shell::OutputIsErrors()) pc::Out("\n");
     pc::FlushOut();
   }
   if (!game.media().notes.empty()) {

@@ -2,6 +2,7 @@
 
 #include "pc/cp850.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,12 @@ bool WriteAll(std::string_view text, int fd = STDOUT_FILENO) {
 }  // namespace
 
 bool ErrorLine(std::string_view cp850) { return WriteAll(cp850::ToUtf8(cp850) + "\n", STDERR_FILENO); }
+
+bool OutputIsErrors() {
+  struct stat out {}, err {};
+  return fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 && out.st_dev == err.st_dev &&
+         out.st_ino == err.st_ino;
+}
 
 std::string_view Version() { return KIT_VERSION; }
 

@@ -27,6 +27,10 @@ bool InfoOption(int argc, const char* const* argv, const Help& help, int* exit_c
 // read it. False when it could not be written.
 bool ErrorLine(std::string_view cp850);
 
+// Standard output and standard error are one terminal or one file, so a
+// line on the one may land after an unfinished line of the other.
+bool OutputIsErrors();
+
 // The version of the kit the programs were built from.
 std::string_view Version();
 
