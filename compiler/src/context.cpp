@@ -31,6 +31,7 @@ OutputNames OutputsFor(std::string_view source_name) {
   o.text_index = "ADV\\" + texts + ".IDX";
   o.text_pack = "ADV\\" + texts + ".PAK";
   o.process_name = o.stem + ".PN";
+  o.line_map = "ADV\\" + o.stem + ".LIN";
   return o;
 }
 

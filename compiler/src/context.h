@@ -14,6 +14,7 @@
 
 #include "constants.h"
 #include "dbfiles.h"
+#include "linemap.h"
 #include "source.h"
 
 namespace vxk {
@@ -40,6 +41,7 @@ struct OutputNames {
   std::string text_index;    // ADV\<n>.IDX (processes only)
   std::string text_pack;     // ADV\<n>.PAK (processes only)
   std::string process_name;  // <stem>.PN (processes only)
+  std::string line_map;      // ADV\<stem>.LIN (processes only)
 };
 OutputNames OutputsFor(std::string_view source_name);
 
@@ -159,6 +161,7 @@ struct Context {
   SourceReader* source = nullptr;
   OutputBuffer out;  // the compiled process or macro file
   TextFiles texts;   // a process's text index and pack
+  std::vector<LinePoint> line_points;  // a process's entries and instructions
 
   Progress progress;
   MacroCache macros;

@@ -263,6 +263,7 @@ void InstructionLine(std::string_view source, char* to) {
 }
 
 void CompileEntry(Context& ctx, LabelTable& labels, std::string_view header) {
+  ctx.line_points.push_back({static_cast<uint32_t>(ctx.out.total()), ctx.line()});
   CompileHeader(ctx, header);
   SourceReader& source = *ctx.source;
   // Lines come cut to 255 characters; the space the encoder expects and
@@ -285,6 +286,7 @@ void CompileEntry(Context& ctx, LabelTable& labels, std::string_view header) {
     }
     first_line = false;
     if (line[0] == '-') ctx.Fail(kExpectedCommand);
+    ctx.line_points.push_back({static_cast<uint32_t>(ctx.out.total()), ctx.line()});
     Instruction ins = CompileInstructionIn(ctx, labels, line, n, Dialect::kProcess);
     if (IsWrite(ins.code)) CompileText(ctx, ins.text);
     if (IsMacroCall(ins.code)) CopyMacro(ctx, ins.NameArgument());
@@ -326,8 +328,29 @@ void CheckLabels(Context& ctx, const LabelTable& labels) {
   }
 }
 
+// The line map beside the .XMP, tied to the source as it was read: the
+// runtime checks the source against it before it trusts the lines.
+static void WriteLines(Context& ctx, uint64_t compiled_size) {
+  if (ctx.line_points.empty() || compiled_size > UINT32_MAX) return;
+  LineMap map;
+  map.compiled_size = static_cast<uint32_t>(compiled_size);
+  map.source = pc::cp850::DosUpper(ctx.file_name);
+  std::vector<uint8_t> source;
+  if (pc::dos::ReadFile(ctx.file_name, &source) != pc::dos::kOk) return;
+  map.source_size = static_cast<uint32_t>(source.size());
+  map.source_hash = SourceHash(source.data(), source.size());
+  map.points = std::move(ctx.line_points);
+  ctx.line_points.clear();
+  std::vector<uint8_t> bytes = WriteLineMap(map);
+  OutputFile out;
+  out.Start(ctx.outputs.line_map, &ctx.staged);
+  out.Write(bytes.data(), bytes.size());
+  out.Finish();
+}
+
 void CompileProcess(Context& ctx) {
   LabelTable labels;
+  ctx.line_points.clear();
   ctx.out.Create(ctx.outputs.compiled);
   ctx.texts.Create(ctx.outputs.text_index, ctx.outputs.text_pack);
   ctx.locals.Clear();
@@ -355,9 +378,11 @@ void CompileProcess(Context& ctx) {
         ctx.Fail(kExpectedHeader);
     }
   }
+  const uint64_t compiled_size = ctx.out.total();
   ctx.out.Finish();
   CheckLabels(ctx, labels);
   ctx.texts.Finish();
+  WriteLines(ctx, compiled_size);
 }
 
 }  // namespace vxk

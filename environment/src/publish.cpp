@@ -290,6 +290,8 @@ PublishReport PublishForLinux(const std::string& out_dir, const std::string& kit
   for (int e = dos::FindFirst("ADV\\*.*", 0, &found); e == dos::kOk; e = dos::FindNext(&found)) {
     if (std::find(std::begin(kNotPacked), std::end(kNotPacked), found.name) != std::end(kNotPacked)) continue;
     if (Ends(found.name, ".SAV")) continue;
+    // Line maps point into sources a player never gets.
+    if (Ends(found.name, ".LIN")) continue;
     TarEntry entry{root + "ADV/" + found.name, {}, false};
     if (int err = dos::ReadFile("ADV\\" + found.name, &entry.bytes, kProgramLimit); err != dos::kOk)
       return fail(err, "No se puede leer ADV\\" + found.name + ".");

@@ -13,6 +13,7 @@
 //   F.DAT          9 x (u8 length 0..15, 15 chars)
 #include "adventure.h"
 
+#include <algorithm>
 #include <map>
 #include <string_view>
 
@@ -216,6 +217,7 @@ std::string DecodeProcess(const std::vector<uint8_t>& bytes, Process* out) {
   while (pos < bytes.size()) {
     if (bytes.size() - pos < 2) return f + rt::Cp(" dañado: entrada incompleta") + at(pos);
     Entry e;
+    e.offset = static_cast<uint32_t>(pos);
     e.headers.push_back({bytes[pos], bytes[pos + 1]});
     pos += 2;
     while (bytes.size() - pos >= 4 && pc::GetU16(&bytes[pos]) == cmd::kAlterna) {
@@ -289,6 +291,70 @@ std::string DecodeProcess(const std::vector<uint8_t>& bytes, Process* out) {
   return "";
 }
 
+// <stem>.LIN beside the .XMP; its source is looked for in the project, the
+// directory above ADV. Nothing here stops a game: without a map the
+// reports name entries.
+static void LoadLineMap(const std::string& stem, size_t compiled_size, Process* p) {
+  std::vector<uint8_t> bytes;
+  const std::string name = stem + ".LIN";
+  int err = pc::dos::ReadFile(name, &bytes, size_t{64} << 20);
+  if (err != pc::dos::kOk) {
+    p->lines_fault = err == pc::dos::kFileNotFound ? "falta " + name : "no se puede leer " + name;
+    return;
+  }
+  std::string why = vxk::ReadLineMap(bytes, &p->lines);
+  if (!why.empty()) {
+    p->lines = {};
+    p->lines_fault = name + " " + why;
+    return;
+  }
+  std::vector<uint8_t> source;
+  bool have_source = pc::dos::ReadFile("..\\" + p->lines.source, &source, size_t{16} << 20) == pc::dos::kOk;
+  p->lines_fault = CheckLineMap(*p, compiled_size, have_source ? &source : nullptr);
+  if (!p->lines_fault.empty()) p->lines = {};
+}
+
+std::string CheckLineMap(const Process& p, size_t compiled_size, const std::vector<uint8_t>* source) {
+  const vxk::LineMap& m = p.lines;
+  const std::string name = p.file.substr(0, p.file.find('.')) + ".LIN";
+  if (m.points.empty() || m.compiled_size != compiled_size) return name + " no es de este " + p.file;
+  // Every point starts an entry or an instruction of the process.
+  std::vector<uint32_t> starts;
+  for (const Entry& e : p.entries) starts.push_back(e.offset);
+  for (const Instr& in : p.code) starts.push_back(in.offset);
+  std::sort(starts.begin(), starts.end());
+  for (const vxk::LinePoint& point : m.points)
+    if (!std::binary_search(starts.begin(), starts.end(), point.offset)) return name + " no es de este " + p.file;
+  if (source != nullptr &&
+      (source->size() != m.source_size || vxk::SourceHash(source->data(), source->size()) != m.source_hash))
+    return m.source + rt::Cp(" cambió después de compilarlo (F9)");
+  return "";
+}
+
+namespace {
+
+std::string Fallback(const Process& p, std::string where) {
+  if (!p.lines_fault_said && !p.lines_fault.empty()) {
+    p.lines_fault_said = true;
+    where += rt::Cp(" (sin líneas: ") + p.lines_fault + ")";
+  }
+  return where;
+}
+
+}  // namespace
+
+std::string WhereInstr(const Process& p, const Instr& in) {
+  int line = p.lines.points.empty() ? -1 : vxk::LineAt(p.lines, in.offset);
+  if (line >= 0) return p.lines.source + ":" + std::to_string(line);
+  return Fallback(p, p.file + " entrada " + std::to_string(in.entry));
+}
+
+std::string WhereEntry(const Process& p, size_t entry) {
+  int line = p.lines.points.empty() || entry >= p.entries.size() ? -1 : vxk::LineAt(p.lines, p.entries[entry].offset);
+  if (line >= 0) return p.lines.source + ":" + std::to_string(line);
+  return Fallback(p, p.file + " entrada " + std::to_string(entry));
+}
+
 std::string LoadDatabase(Database* db, const std::string& kit_dir) {
   *db = Database{};
   Loader ld{db};
@@ -355,6 +421,7 @@ std::string LoadDatabase(Database* db, const std::string& kit_dir) {
     std::string stem_texts = std::to_string(number);
     if (!(err = ld.Texts(stem_texts, &p->texts, false)).empty()) return err;
     if (!(err = CheckTexts(*p, stem_texts + ".PAK")).empty()) return err;
+    LoadLineMap(stem, bytes.size(), p.get());
     db->processes[number] = std::move(p);
   }
   if (!db->processes[kResponseProcess])

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command_codes.h"
+#include "linemap.h"
 #include "records.h"
 
 namespace rt {
@@ -51,7 +52,8 @@ struct Header {
 
 struct Entry {
   std::vector<Header> headers;
-  uint32_t first = 0;  // first instruction
+  uint32_t first = 0;   // first instruction
+  uint32_t offset = 0;  // byte offset of its first header in the .XMP
 };
 
 struct Process {
@@ -60,7 +62,20 @@ struct Process {
   std::vector<Entry> entries;
   std::vector<std::string> names;  // kind-4 parameters (labels, macros)
   std::vector<std::string> texts;  // WRITE texts, already unscrambled
+  // <stem>.LIN when it fits this .XMP and its source; otherwise why not,
+  // said once with the first report that falls back to entry numbers.
+  vxk::LineMap lines;
+  std::string lines_fault;
+  mutable bool lines_fault_said = false;
 };
+
+// Where a report points in the author's source: "R.VXR:57" from the line
+// map, or "R.XMP entrada 3" without one (the first time with the reason).
+std::string WhereInstr(const Process& p, const Instr& in);
+std::string WhereEntry(const Process& p, size_t entry);
+// The line map of `p` against its .XMP (`compiled`) and, when `source`
+// is not null, the source as it is now: "" when usable, or the reason.
+std::string CheckLineMap(const Process& p, size_t compiled_size, const std::vector<uint8_t>* source);
 
 // Words, objects and locations as the definitions library reads them.
 using Word = defs::Word;

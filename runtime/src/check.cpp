@@ -50,7 +50,7 @@ const Lookup& Table() {
 }
 
 std::string Where(const Process& p, const Instr& in) {
-  return p.file + ", entrada " + std::to_string(in.entry) + Cp(", «") + kCommands[in.code].name + " " +
+  return WhereInstr(p, in) + Cp(", «") + kCommands[in.code].name + " " +
          std::to_string(in.p[0].value) + Cp("»");
 }
 

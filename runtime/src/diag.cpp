@@ -21,7 +21,9 @@ std::string Game::StatusRow() const {
   } else {
     row += " | V " + word(db_->verbs, order_.verb) + " N " + word(db_->nouns, order_.noun) + " P " +
            word(db_->preps, order_.prep) + " N2 " + word(db_->nouns, order_.noun2) + " | ";
-    row += answered_entry_ >= 0 ? "R.XMP entrada " + std::to_string(answered_entry_) : Cp("ninguna entrada");
+    const Process* responses = db_->processes[kResponseProcess].get();
+    row += answered_entry_ >= 0 && responses ? WhereEntry(*responses, static_cast<size_t>(answered_entry_))
+                                             : Cp("ninguna entrada");
   }
   return row + ShownFlagsText();
 }

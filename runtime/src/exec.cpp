@@ -21,9 +21,11 @@ constexpr int kVersion = 1;  // what `version` answers: this runtime's language 
 }  // namespace
 
 bool Game::Fail(const Process& p, const Instr& in, const std::string& why) {
-  error_ = rt::Cp("Error de ejecución en el proceso ") + p.file + ", entrada " + std::to_string(in.entry) +
-           rt::Cp(", instrucción «") + kCommands[in.code].name + rt::Cp("» (byte ") + std::to_string(in.offset) +
-           "): " + why;
+  // With a line map the line says it all; without, the byte finds the spot.
+  const bool lines = !p.lines.points.empty();
+  error_ = rt::Cp("Error de ejecución en ") + WhereInstr(p, in) + rt::Cp(", instrucción «") +
+           kCommands[in.code].name + rt::Cp("»") + (lines ? "" : " (byte " + std::to_string(in.offset) + ")") +
+           ": " + why;
   stop_ = Stop::kError;
   return false;
 }

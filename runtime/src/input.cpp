@@ -163,6 +163,10 @@ void Game::CheckExpectations() {
       std::string shown = Normalize(since, false);
       if (shown.size() > 400) shown = shown.substr(0, 400) + "...";
       std::string after = last_order_.empty() ? "al empezar la partida" : rt::Cp("tras la orden «") + last_order_ + rt::Cp("»");
+      // Which entry answered, where the author wrote it.
+      const Process* responses = db_->processes[kResponseProcess].get();
+      if (!last_order_.empty() && answered_entry_ >= 0 && responses)
+        after += rt::Cp(" (respondió ") + WhereEntry(*responses, static_cast<size_t>(answered_entry_)) + ")";
       // The two texts start in one column, whichever the check was.
       failure_ = walk_->file + rt::Cp(", línea ") + std::to_string(l.number) + ": " + after + "\r\n  " +
                  (l.kind == '?' ? rt::Cp("se esperaba:    «") : rt::Cp("no se esperaba: «")) + l.text +

@@ -196,9 +196,9 @@ void Game::DrawStepPanel(const Process& p, const Instr& in) {
     }
     case StepPanel::kStacks: where = stack_page_ == 0 ? "pilas" : stack_page_ == 1 ? "colas" : "conjuntos"; break;
   }
-  std::string title = " Paso a paso: " + p.file + " entrada " + std::to_string(in.entry) + " byte " +
-                      std::to_string(in.offset) + " nivel " + std::to_string(depth_) + " semilla " +
-                      std::to_string(seed_);
+  std::string title = " Paso a paso: " + WhereInstr(p, in) +
+                      (p.lines.points.empty() ? " byte " + std::to_string(in.offset) : std::string()) +
+                      " nivel " + std::to_string(depth_) + " semilla " + std::to_string(seed_);
   title.resize(std::max<size_t>(title.size() + 1, pc::kTextColumns - where.size() - 1), ' ');
   row(kPanelTop, title + where, kTitleAttr);
   row(kPanelTop + 1, " " + InstrText(p, in), kPanelAttr);

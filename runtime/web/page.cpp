@@ -188,8 +188,9 @@ std::string CollectGame(const std::string& project, const std::string& kit, std:
   // Every file of ADV, by name (a stable order: the same game makes the
   // same page). Hidden and system files (the attribute index) stay out.
   std::vector<std::string> names;
+  // Line maps (*.LIN) point into sources a player never gets: left out.
   for (int r = pc::dos::FindFirst(adv + "\\*.*", 0, &found); r == kOk; r = pc::dos::FindNext(&found))
-    names.push_back(found.name);
+    if (found.name.size() < 4 || found.name.substr(found.name.size() - 4) != ".LIN") names.push_back(found.name);
   if (names.empty()) return "no hay nada en " + adv + ": compile la aventura antes de publicarla";
   for (const std::string& n : names) {
     PageFile f{"juego/ADV/" + pc::cp850::ToUtf8(n), {}};

@@ -8,6 +8,7 @@
 
 #include "compile_fixture.h"
 #include "database.h"
+#include "linemap.h"
 
 namespace fs = std::filesystem;
 
@@ -165,6 +166,30 @@ TEST_F(ProcessTest, MacroCallsCopyTheCompiledMacro) {
   EXPECT_EQ(xmp.substr(0, head.size()), head);
   EXPECT_TRUE(xmp.compare(head.size(), big.size(), big) == 0);
   EXPECT_EQ(ShowHex(xmp.substr(head.size() + big.size())), "B8 00 9B 00 00 03 00 04 5D 00");
+}
+
+// Beside the .XMP, ADV\1.LIN: the line of each entry (its first header)
+// and of each instruction; a macro's copied bytes belong to its call.
+TEST_F(ProcessTest, LineMapNamesEachEntryAndInstruction) {
+  WriteRaw("BUCLE.MCP", Hex("9B 00 00 01 01 01"));
+  const std::string source =
+      "; comentario\n-coger llave\n-tomar llave\n  let 1 2\n\n  macro bucle\n  done\n"
+      "-* *\n  write {hola\nmundo}\n  done\n";
+  WriteRaw("1.VXR", source);
+  vxk_test::Outcome o = Compile("1.VXR", source);
+  ASSERT_FALSE(o.failed) << o.message;
+  const std::string lin = ReadRaw("ADV/1.LIN");
+  vxk::LineMap map;
+  ASSERT_EQ(vxk::ReadLineMap(std::vector<uint8_t>(lin.begin(), lin.end()), &map), "");
+  EXPECT_EQ(map.compiled_size, ReadRaw("ADV/1.XMP").size());
+  EXPECT_EQ(map.source, "1.VXR");
+  EXPECT_EQ(map.source_size, source.size());
+  std::string points;
+  for (const vxk::LinePoint& p : map.points) points += std::to_string(p.offset) + ":" + std::to_string(p.line) + " ";
+  // headers at 0, let at 6, the macro call at 12 (its copy up to 30), done
+  // at 31; the second entry at 33, write at 35, done at 40.
+  EXPECT_EQ(points, "0:2 6:4 12:6 31:7 33:8 35:9 40:11 ");
+  EXPECT_EQ(vxk::LineAt(map, 20), 6);  // inside the macro's copy
 }
 
 TEST_F(ProcessTest, LabelsBelongToTheFile) {

@@ -69,6 +69,8 @@ TEST_F(ScheduleTest, MacroAfterAStretchSeesTheLastProcessConstants) {
   const vxk_random::Outcome one = vxk_random::Compile(p, table_, Mode::kEnvironment, 1);
   ASSERT_EQ(one.code, 0);
   ASSERT_FALSE(one.files.contains("./ERROR.TMP")) << one.files.at("./ERROR.TMP").substr(1);
+  // Each process leaves its line map, compared below with the rest.
+  EXPECT_TRUE(one.files.contains("./ADV/149.LIN"));
   // let 3 129: the constant's value is in the macro.
   EXPECT_NE(one.files.at("./Z6NN.MCP").find(std::string("\x9B\x00\x00\x03\x00\x81", 6)), std::string::npos);
   for (Mode mode : {Mode::kEnvironment, Mode::kShell, Mode::kShellAll}) {

@@ -22,7 +22,9 @@ printf '\xEF\xBB\xBF' | cat - R.VXR >R.new && mv R.new R.VXR
 for dir in cp850 utf8; do
   (cd "$work/$dir" && "$kit/modo2" --changed && "$kit/vxk" --changed) || bad "$dir does not compile"
 done
-diff -r "$work/cp850/ADV" "$work/utf8/ADV" >/dev/null || bad "the two encodings compiled to different bytes"
+# Line maps (*.LIN) record the source's own bytes, which differ by encoding.
+diff -r -x '*.LIN' "$work/cp850/ADV" "$work/utf8/ADV" >/dev/null || bad "the two encodings compiled to different bytes"
+[ -f "$work/utf8/ADV/R.LIN" ] || bad "no line map beside R.XMP"
 
 # file | its text (printf escapes) | the error expected on standard error
 cases=(

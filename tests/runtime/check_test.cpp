@@ -66,7 +66,7 @@ TEST(CheckTest, FindingsOfSmallDatabases) {
   const std::vector<Case> cases = {
       {"clean", [](rt::Database&) {}, {}},
       {"missing message", [&](rt::Database& db) { code(db, {In("mes", {7}), In("done", {})}); },
-       {"R.XMP, entrada 0, «mes 7»: el mensaje 7 no existe"}},
+       {"R.XMP entrada 0, «mes 7»: el mensaje 7 no existe"}},
       {"indirect message is not judged", [&](rt::Database& db) { code(db, {In("mes", {200}, 1), In("done", {})}); }, {}},
       {"missing location and object",
        [&](rt::Database& db) { code(db, {In("goto", {9}), In("create", {4}), In("place", {0, 253}), In("done", {})}); },
@@ -175,7 +175,7 @@ TEST_F(DiagnoseTest, DamagedDatabasesBecomeOneFinding) {
   };
   auto append = [](const char* f, const std::string& bytes) { WriteRaw(f, ReadRaw(f) + bytes); };
   const std::vector<Case> cases = {
-      {"as compiled", [] {}, "3.XMP, entrada 0, «mes 200»: el mensaje 200 no existe"},
+      {"as compiled", [] {}, "3.VXR:2, «mes 200»: el mensaje 200 no existe"},
       {"jump out of its process",
        [&] { append("1.XMP", std::string("\xFF\xFF\x6B\x00\x00\x03zzz\x00\x00\x5D\x00", 13)); },
        "no se puede jugar: 1.XMP: la etiqueta «zzz» no está en el proceso"},
@@ -219,10 +219,10 @@ TEST_F(DiagnoseTest, StatusRowForOrders) {
   EXPECT_EQ(pc_utf8(g.StatusRow()), "T0 L0 S12345 | sin orden");
   g.Play();
   const std::vector<std::string> want = {
-      "T1 L0 S12345 | V 20 coger N 51 llave P - N2 - | R.XMP entrada 24",
-      "T2 L0 S12345 | V 1 norte N - P - N2 - | R.XMP entrada 2",
-      "T3 L0 S12345 | V - N - P - N2 - | R.XMP entrada 44",  // the catch-all "-* *"
-      "T4 L0 S12345 | V 25 abrir N 53 puert P 2 con N2 51 llave | R.XMP entrada 5",
+      "T1 L0 S12345 | V 20 coger N 51 llave P - N2 - | R.VXR:153",
+      "T2 L0 S12345 | V 1 norte N - P - N2 - | R.VXR:23",
+      "T3 L0 S12345 | V - N - P - N2 - | R.VXR:255",  // the catch-all "-* *"
+      "T4 L0 S12345 | V 25 abrir N 53 puert P 2 con N2 51 llave | R.VXR:41",
   };
   std::string log;
   for (const std::string& s : g.status_log()) log += pc_utf8(s) + "\n";

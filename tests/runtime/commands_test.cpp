@@ -480,7 +480,7 @@ TEST_F(CommandsTest, RunTimeFaults) {
     }
     EXPECT_NE(fresh.error().find(Cp(cases[i].message)), std::string::npos)
         << cases[i].body << "\n  got: " << pc_utf8(fresh.error());
-    EXPECT_NE(fresh.error().find(std::to_string(kFirst + i) + ".XMP, entrada 0"), std::string::npos) << fresh.error();
+    EXPECT_NE(fresh.error().find(std::to_string(kFirst + i) + ".VXR:"), std::string::npos) << fresh.error();
     EXPECT_EQ(fresh.stop(), rt::Stop::kError);
   }
 }

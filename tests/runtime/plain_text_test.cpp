@@ -118,7 +118,7 @@ TEST_F(PlainTextTest, ARunTimeErrorGoesToStandardErrorWithStatusOne) {
   ASSERT_NO_FATAL_FAILURE(Compile());
   Played r = Play("\nayuda\nmira\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Error de ejecución en el proceso"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Error de ejecución en 3.VXR:2, instrucción «pop»"), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("Error de ejecución"), std::string::npos) << r.out;
 }
 

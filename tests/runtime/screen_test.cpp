@@ -206,7 +206,7 @@ TEST_F(TesterOnRig, F5InTheEnvironmentCompilesAndPlays) {
   rig.Key("Enter");
   ASSERT_TRUE(rig.WaitIdle());
   const std::string row = rig.Row(25);
-  EXPECT_EQ(row.substr(row.find(" | "), 52), " | V 20 coger N 51 llave P - N2 - | R.XMP entrada 24") << rig.Dump();
+  EXPECT_EQ(row.substr(row.find(" | "), 52), " | V 20 coger N 51 llave P - N2 - | R.VXR:153       ") << rig.Dump();
   EXPECT_EQ(row.substr(0, 7), "T1 L0 S") << rig.Dump();
   EXPECT_EQ(rig.AttrAt(1, 25), 0x30);
   for (const char* answer : {"fin", "s", "n"}) {

@@ -32,7 +32,7 @@ TEST_F(StepperOnRig, StepStepOverRunToStop) {
   AddProcess(200, "let 103 9");
   pc::rig::Rig rig;
   Start(rig);
-  EXPECT_EQ(rig.Row(16).substr(0, 33), " Paso a paso: 255.XMP entrada 0 b") << rig.Dump();
+  EXPECT_EQ(rig.Row(16).substr(0, 33), " Paso a paso: 255.VXR:2 nivel 1 s") << rig.Dump();
   EXPECT_EQ(Instr(rig), " let 100 5") << rig.Dump();
   EXPECT_EQ(rig.AttrAt(1, 17), 0x1F);
   EXPECT_NE(rig.Row(25).find("C hasta STOP"), std::string::npos);
@@ -43,12 +43,12 @@ TEST_F(StepperOnRig, StepStepOverRunToStop) {
   EXPECT_EQ(rig.AttrAt(1, 22), 0x1E);
   EXPECT_EQ(rig.AttrAt(9, 22), 0x1F);
   Press(rig, "Enter");  // into the process
-  EXPECT_EQ(rig.Row(16).substr(0, 22), " Paso a paso: 200.XMP ") << rig.Dump();
+  EXPECT_EQ(rig.Row(16).substr(0, 22), " Paso a paso: 200.VXR:") << rig.Dump();
   EXPECT_EQ(Instr(rig), " let 103 9") << rig.Dump();
   Press(rig, "Enter");
   Press(rig, "Enter");  // its done; back in 255
   EXPECT_EQ(Instr(rig), " process 200") << rig.Dump();
-  EXPECT_EQ(rig.Row(16).substr(0, 22), " Paso a paso: 255.XMP ") << rig.Dump();
+  EXPECT_EQ(rig.Row(16).substr(0, 22), " Paso a paso: 255.VXR:") << rig.Dump();
   Press(rig, "p");  // over the second call
   EXPECT_EQ(Instr(rig), " let 101 7") << rig.Dump();
   Press(rig, "Enter");
@@ -104,10 +104,10 @@ TEST_F(StepperOnRig, RunToTheNextEntry) {
   EXPECT_EQ(Instr(rig), " let 100 1") << rig.Dump();
   Press(rig, "e");
   EXPECT_EQ(Instr(rig), " let 103 1") << rig.Dump();
-  EXPECT_EQ(rig.Row(16).substr(0, 31), " Paso a paso: 200.XMP entrada 0") << rig.Dump();
+  EXPECT_EQ(rig.Row(16).substr(0, 31), " Paso a paso: 200.VXR:2 nivel 2") << rig.Dump();
   Press(rig, "e");
   EXPECT_EQ(Instr(rig), " let 104 2") << rig.Dump();
-  EXPECT_EQ(rig.Row(16).substr(0, 31), " Paso a paso: 200.XMP entrada 1") << rig.Dump();
+  EXPECT_EQ(rig.Row(16).substr(0, 31), " Paso a paso: 200.VXR:5 nivel 2") << rig.Dump();
   rig.Kill();
 }
 

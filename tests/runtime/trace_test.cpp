@@ -232,9 +232,9 @@ TEST_F(TraceOnRig, TheStepTraceListsEachOrderWithItsParse) {
   Press(rig, "F2");
   EXPECT_NE(Row(rig, 1).find("Traza"), std::string::npos) << rig.Dump();
   EXPECT_EQ(Row(rig, 2).find("«coger llave» T1 "), 0u) << rig.Dump();
-  EXPECT_NE(Row(rig, 2).find("| V 20 coger N 51 llave P - N2 - | R.XMP entrada "), std::string::npos) << rig.Dump();
+  EXPECT_NE(Row(rig, 2).find("| V 20 coger N 51 llave P - N2 - | R.VXR:"), std::string::npos) << rig.Dump();
   EXPECT_EQ(Row(rig, 3).find("«xyzzy» T"), 0u) << rig.Dump();
-  EXPECT_NE(Row(rig, 3).find("| V - N - P - N2 - | R.XMP entrada "), std::string::npos) << rig.Dump();
+  EXPECT_NE(Row(rig, 3).find("| V - N - P - N2 - | R.VXR:"), std::string::npos) << rig.Dump();
   rig.Kill();
 }
 

@@ -130,11 +130,11 @@ TEST_F(WalkthroughTest, TheReportsColumnsLineUp) {
     const char* report;
   };
   for (Case c : {Case{"coger llave\n? Coges una moneda\n",
-                      "W.REC, línea 2: tras la orden «coger llave»\r\n"
+                      "W.REC, línea 2: tras la orden «coger llave» (respondió R.VXR:154)\r\n"
                       "  se esperaba:    «Coges una moneda»\r\n"
                       "  se obtuvo:      «Coges una llave de hierro.»"},
                  Case{"coger llave\n! llave\n",
-                      "W.REC, línea 2: tras la orden «coger llave»\r\n"
+                      "W.REC, línea 2: tras la orden «coger llave» (respondió R.VXR:154)\r\n"
                       "  no se esperaba: «llave»\r\n"
                       "  se obtuvo:      «Coges una llave de hierro.»"}}) {
     RuntimeTest::TearDown();
