@@ -59,13 +59,15 @@ struct Seen {
   int32_t line;
 };
 
+constexpr int kWordClasses = 4;  // V, N, P and the optional A
+
 std::optional<DefError> VocabularyLine(const Line& l, Vocabulary* v,
-                                       std::unordered_map<std::string, Seen> seen[3]) {
+                                       std::unordered_map<std::string, Seen> seen[kWordClasses]) {
   std::vector<std::string> w = Words(l.text);
   if (w.empty()) return std::nullopt;
   if (w.size() != 3) return Fail(l.number, "Una palabra se escribe: clase código PALABRA (V 20 COGER)");
-  int list = Is(w[0], "v") ? 0 : Is(w[0], "n") ? 1 : Is(w[0], "p") ? 2 : -1;
-  if (list < 0) return Fail(l.number, "Clase de palabra desconocida (V, N o P): ", w[0]);
+  int list = Is(w[0], "v") ? 0 : Is(w[0], "n") ? 1 : Is(w[0], "p") ? 2 : Is(w[0], "a") ? 3 : -1;
+  if (list < 0) return Fail(l.number, "Clase de palabra desconocida (V, N, P o A): ", w[0]);
   int64_t code = 0;
   if (auto e = Number(w[1], kMaxCode, "Código de palabra", l.number, &code)) return e;
   std::string folded = FoldWord(w[2]);
@@ -73,7 +75,10 @@ std::optional<DefError> VocabularyLine(const Line& l, Vocabulary* v,
   if (!fresh && it->second.code != code)
     return Fail(l.number, "Palabra con otro código en la línea ",
                 std::to_string(it->second.line) + " (cuentan 5 letras: " + folded + ")");
-  std::vector<Word>* words = list == 0 ? &v->verbs : list == 1 ? &v->nouns : &v->preps;
+  std::vector<Word>* words = list == 0   ? &v->verbs
+                            : list == 1 ? &v->nouns
+                            : list == 2 ? &v->preps
+                                        : &v->adjectives;
   words->push_back({folded, static_cast<uint8_t>(code)});
   return std::nullopt;
 }
@@ -212,6 +217,12 @@ std::optional<DefError> ContainerNamed(const Placement& p, const Lookup& noun_co
   return std::nullopt;
 }
 
+// The words ObjectLocation reads as a place, whatever the number's range.
+bool IsPlace(const std::string& w) {
+  return Is(w, "nocreado") || Is(w, "puesto") || Is(w, "llevado") || (!w.empty() && w[0] == '@') ||
+         (!w.empty() && w.find_first_not_of("0123456789") == std::string::npos);
+}
+
 std::optional<DefError> Attributes(const std::vector<std::string>& head, int32_t line,
                                    uint16_t* attributes) {
   *attributes = 0;
@@ -260,6 +271,7 @@ std::optional<DefError> CompileObjects(const std::vector<Line>& lines, const Loa
   int locations = LocationsOfProject(load, &dep);
   if (dep) return dep;
   const Lookup noun_code(v.nouns);
+  const Lookup adjective_code(v.adjectives);
   std::vector<Object> objects;
   std::vector<Placement> placements;
   std::vector<std::string> descriptions;
@@ -276,8 +288,18 @@ std::optional<DefError> CompileObjects(const std::vector<Line>& lines, const Loa
       g.article = ArticleOf(entry.head[0]);
       first = 1;
     }
-    const std::vector<std::string> h(entry.head.begin() + static_cast<std::ptrdiff_t>(first),
-                                     entry.head.end());
+    std::vector<std::string> h(entry.head.begin() + static_cast<std::ptrdiff_t>(first),
+                               entry.head.end());
+    // "/n CAPA ROJA 1 5 P": an adjective of V.DEF after the noun tells the
+    // object from others of its noun. A word that can be a place is the place.
+    if (h.size() >= 2 && !IsPlace(h[1]) && !v.adjectives.empty()) {
+      if (adjective_code(h[1]) >= 0) {
+        g.adjective = static_cast<uint8_t>(adjective_code(h[1]));
+        h.erase(h.begin() + 1);
+      } else if (h.size() >= 4) {
+        return Fail(entry.line, "El adjetivo no está en V.DEF (clase A): ", h[1]);
+      }
+    }
     if (h.size() < 3)
       return Fail(entry.line, "Un objeto se escribe: /n NOMBRE localidad peso atributos");
     Object o;
@@ -394,6 +416,9 @@ std::optional<DefError> CompileWords(const std::vector<Line>& lines, std::vector
   out->push_back({"ADV\\V.DAT", WriteWordList(v.verbs)});
   out->push_back({"ADV\\N.DAT", WriteWordList(v.nouns)});
   out->push_back({"ADV\\P.DAT", WriteWordList(v.preps)});
+  // Without adjectives the outputs are what they always were.
+  if (v.adjectives.empty()) out->push_back({"ADV\\A.DAT", {}, true});
+  else out->push_back({"ADV\\A.DAT", WriteWordList(v.adjectives)});
   return std::nullopt;
 }
 
@@ -416,13 +441,14 @@ std::string FoldWord(std::string_view word) {
 std::optional<DefError> ReadVocabulary(const std::vector<Line>& lines, bool strict,
                                        Vocabulary* vocabulary) {
   *vocabulary = {};
-  std::unordered_map<std::string, Seen> seen[3];
+  std::unordered_map<std::string, Seen> seen[kWordClasses];
   int32_t last = 0;
   for (const Line& l : lines) {
     last = l.number;
     if (auto e = VocabularyLine(l, vocabulary, seen); e && strict) return e;
   }
-  if (strict && vocabulary->verbs.empty() && vocabulary->nouns.empty() && vocabulary->preps.empty())
+  if (strict && vocabulary->verbs.empty() && vocabulary->nouns.empty() && vocabulary->preps.empty() &&
+      vocabulary->adjectives.empty())
     return Fail(last == 0 ? 1 : last, "El fichero no tiene palabras (V 20 COGER...)");
   return std::nullopt;
 }

@@ -1,7 +1,7 @@
 // Compiling one definitions file into its ADV files, in memory: the caller
 // writes the outputs only when the whole file compiled.
 //
-//   V.DEF -> ADV\V.DAT N.DAT P.DAT     O.DEF -> ADV\O.DAT O.IDX O.PAK [OG.DAT]
+//   V.DEF -> ADV\V.DAT N.DAT P.DAT [A.DAT]  O.DEF -> ADV\O.DAT O.IDX O.PAK [OG.DAT]
 //   L.DEF -> ADV\L.DAT                 M.DEF -> ADV\M.IDX M.PAK
 //   O.DEF naming containers (@NOUN) -> ADV\RECIPIEN.DAT too (removed otherwise)
 //   S.DEF -> ADV\S.IDX S.PAK
@@ -42,6 +42,7 @@ Result CompileDefinitions(char letter, const Loader& load);
 
 struct Vocabulary {
   std::vector<Word> verbs, nouns, preps;  // file order, folded, cut to 5
+  std::vector<Word> adjectives;           // class A, optional
 };
 // Strict: the first fault is the error. Lenient: faulty lines are left out.
 std::optional<DefError> ReadVocabulary(const std::vector<Line>& lines, bool strict,

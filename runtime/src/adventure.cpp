@@ -5,6 +5,7 @@
 //                  (u16 code, per parameter: u8 indirection + value bytes)
 //   <n>.IDX/.PAK   u32 offsets / per text: u16 length, bytes XOR text key
 //   V/N/P.DAT      7-byte words: u8 length 0..5, 5 chars, u8 code
+//   A.DAT          the same, adjectives; optional
 //   O.DAT          51 bytes: noun, location, weight, u16 attributes, listing
 //   OG.DAT         optional, 2 bytes an object: article, adjective code
 //   L.DAT          1282 bytes: lit, 8 x (direction, destination), u16 length,
@@ -365,6 +366,7 @@ std::string LoadDatabase(Database* db, const std::string& kit_dir) {
   if (!(err = ld.Words("V.DAT", &db->verbs)).empty()) return err;
   if (!(err = ld.Words("N.DAT", &db->nouns)).empty()) return err;
   if (!(err = ld.Words("P.DAT", &db->preps)).empty()) return err;
+  if (pc::dos::FileExists("A.DAT") && !(err = ld.Words("A.DAT", &db->adjectives)).empty()) return err;
   if (!(err = ld.Objects()).empty()) return err;
   if (!(err = ld.Grammar()).empty()) return err;
   if (!(err = ld.Locations()).empty()) return err;

@@ -90,6 +90,7 @@ struct PixelWindow {
 struct Database {
   std::array<std::unique_ptr<Process>, kProcessCount> processes;
   std::vector<Word> verbs, nouns, preps;
+  std::vector<Word> adjectives;  // A.DAT, when V.DEF has adjectives
   std::vector<Object> objects;
   std::vector<defs::ObjectGrammar> grammar;  // one per object (OG.DAT, or none)
   std::vector<Location> locations;

@@ -19,8 +19,14 @@ std::string Game::StatusRow() const {
   if (!have_order_) {
     row += " | sin orden";
   } else {
-    row += " | V " + word(db_->verbs, order_.verb) + " N " + word(db_->nouns, order_.noun) + " P " +
-           word(db_->preps, order_.prep) + " N2 " + word(db_->nouns, order_.noun2) + " | ";
+    // An adjective shows only when the order had one, so the row of an
+    // adventure without them is as it was.
+    auto adjective = [&](const char* tag, uint8_t code) {
+      return code == kAny ? std::string() : std::string(" ") + tag + " " + word(db_->adjectives, code);
+    };
+    row += " | V " + word(db_->verbs, order_.verb) + " N " + word(db_->nouns, order_.noun) +
+           adjective("A", order_.adjective) + " P " + word(db_->preps, order_.prep) + " N2 " +
+           word(db_->nouns, order_.noun2) + adjective("A2", order_.adjective2) + " | ";
     const Process* responses = db_->processes[kResponseProcess].get();
     row += answered_entry_ >= 0 && responses ? WhereEntry(*responses, static_cast<size_t>(answered_entry_))
                                              : Cp("ninguna entrada");

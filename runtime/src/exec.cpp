@@ -219,10 +219,13 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
           if (st_.object_location[o] == fa && db_->objects[o].noun != kAny) objs.push_back(static_cast<int>(o));
         CHECK(!objs.empty());
         doall_ = true;
-        uint8_t noun = f[kFlagNoun];
+        uint8_t noun = f[kFlagNoun], adjective = f[kFlagAdjective];
+        const bool adjectives = !db_->adjectives.empty();
         for (int o : objs) {
           if (st_.object_location[o] != fa) continue;  // moved by an earlier round
           f[kFlagNoun] = db_->objects[o].noun;
+          // so that autog and whato find this object among those of its noun
+          if (adjectives) f[kFlagAdjective] = AdjectiveOf(o);
           f[kFlagObject] = static_cast<uint8_t>(o);
           SYNC();
           Exec(p, pc, depth);
@@ -231,6 +234,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
         }
         doall_ = false;
         f[kFlagNoun] = noun;
+        if (adjectives) f[kFlagAdjective] = adjective;
         if (stop_ != Stop::kNone) return leave(false);
         return leave(true);
       }
@@ -676,10 +680,7 @@ bool Game::Exec(const Process& p, uint32_t pc_start, int depth) {
       case cmd::kParse: {
         Order o;
         CHECK(parser_.Next(&o));
-        f[kFlagVerb] = o.verb;
-        f[kFlagNoun] = o.noun;
-        f[kFlagPrep] = o.prep;
-        f[kFlagNoun2] = o.noun2;
+        SetOrderFlags(o);
         break;
       }
       case cmd::kNewtext: parser_.Clear(); break;

@@ -46,6 +46,7 @@ void Game::Reset() {
     st_.exits[i] = db_->locations[i].exits;
   }
   for (uint8_t f : {kFlagVerb, kFlagNoun, kFlagPrep, kFlagNoun2, kFlagObject}) st_.flags[f] = kAny;
+  if (!db_->adjectives.empty()) st_.flags[kFlagAdjective] = st_.flags[kFlagAdjective2] = kAny;
   media_ = Media{};
   screen_.Setup(db_->windows, 320, 200);
   // A game started again is in mode 0 again, as its windows are.
@@ -59,7 +60,7 @@ void Game::Reset() {
   timeout_seconds_ = timeout_options_ = 0;
   timed_out_ = timer_running_ = doall_ = false;
   parser_.Clear();
-  parser_.pronoun = kAny;
+  parser_.pronoun = parser_.pronoun_adjective = kAny;
   speed_ms_ = 0;
   Sync();
 }
@@ -102,15 +103,40 @@ int Game::CarriedWeight() const {
   return w;
 }
 
+// With adjectives, flag 42 chooses among the objects of the noun that have
+// one: an adjective none of them has finds nothing. Where no object of the
+// noun has an adjective, the player's adjective only describes.
 int Game::ObjectOfNoun(uint8_t noun, bool prefer_present) const {
   if (noun == kAny) return -1;
+  uint8_t adjective = db_->adjectives.empty() ? kAny : st_.flags[kFlagAdjective];
+  if (adjective != kAny) {
+    bool any = false;
+    for (size_t o = 0; o < db_->objects.size(); ++o)
+      any = any || (db_->objects[o].noun == noun && AdjectiveOf(static_cast<int>(o)) != defs::kNoAdjective);
+    if (!any) adjective = kAny;
+  }
   int first = -1;
   for (size_t o = 0; o < db_->objects.size(); ++o) {
     if (db_->objects[o].noun != noun) continue;
+    if (adjective != kAny && AdjectiveOf(static_cast<int>(o)) != adjective) continue;
     if (!prefer_present || Present(static_cast<int>(o))) return static_cast<int>(o);
     if (first < 0) first = static_cast<int>(o);
   }
   return first;
+}
+
+uint8_t Game::AdjectiveOf(int o) const {
+  return o >= 0 && o < static_cast<int>(db_->grammar.size()) ? db_->grammar[o].adjective : defs::kNoAdjective;
+}
+
+void Game::SetOrderFlags(const Order& o) {
+  st_.flags[kFlagVerb] = o.verb;
+  st_.flags[kFlagNoun] = o.noun;
+  st_.flags[kFlagPrep] = o.prep;
+  st_.flags[kFlagNoun2] = o.noun2;
+  if (db_->adjectives.empty()) return;
+  st_.flags[kFlagAdjective] = o.adjective;
+  st_.flags[kFlagAdjective2] = o.adjective2;
 }
 
 void Game::Sync() {
@@ -347,10 +373,7 @@ int Game::Play() {
     }
     Order o;
     if (!parser_.Next(&o)) continue;
-    st_.flags[kFlagVerb] = o.verb;
-    st_.flags[kFlagNoun] = o.noun;
-    st_.flags[kFlagPrep] = o.prep;
-    st_.flags[kFlagNoun2] = o.noun2;
+    SetOrderFlags(o);
     st_.flags[kFlagObject] = kAny;
     if (!o.any_word && !timed_out_ && FoldWord(line_).find_first_not_of(" ") == std::string::npos) {
       Sys(kSysPardon);

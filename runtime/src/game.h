@@ -35,6 +35,10 @@ enum SystemFlag : uint8_t {
   kFlagTurns = 38,     // 16 bits: 38 low, 39 high
   kFlagKey = 40,       // code of the last key read
   kFlagObject = 41,    // object referred to by the order (whato), 255 none
+  // Adjectives of the noun and the second noun, 255 none; set only in an
+  // adventure with adjectives, so an older one keeps these flags to itself.
+  kFlagAdjective = 42,
+  kFlagAdjective2 = 43,
   kFlagMacro = 255,    // the value of the running macro call
 };
 
@@ -166,6 +170,9 @@ class Game {
   int WeightOf(int obj, int depth = 0) const;
   int CarriedWeight() const;
   int ObjectOfNoun(uint8_t noun, bool prefer_present) const;
+  // The order's words into flags 33-36 (and 42-43 with adjectives).
+  void SetOrderFlags(const Order& o);
+  uint8_t AdjectiveOf(int object) const;  // from O.DEF, kNoAdjective for none
   void Sync();
   std::string WordFor(const std::vector<Word>& list, uint8_t code) const;
 

@@ -83,8 +83,22 @@ bool Parser::Next(Order* out) {
   const std::vector<std::string>& words = orders_[next_++];
   Order o;
   bool pronoun_used = false;
-  for (const std::string& w : words) {
+  const bool adjectives = !db_->adjectives.empty();
+  uint8_t* open = nullptr;       // adjective slot of the noun just named
+  uint8_t waiting = kAny;        // an adjective before its noun
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
     uint8_t code;
+    if (adjectives && open != nullptr && *open == kAny) {
+      if (Lookup(db_->adjectives, w, &code)) {
+        *open = code;
+        o.any_word = true;
+        continue;
+      }
+      uint8_t next;
+      if (Lookup(db_->preps, w, &code) && i + 1 < words.size() && Lookup(db_->adjectives, words[i + 1], &next))
+        continue;  // "capa de terciopelo": the "de" belongs to the adjective
+    }
     if (o.verb == kAny && Lookup(db_->verbs, w, &code)) {
       o.verb = code;
       o.any_word = true;
@@ -114,25 +128,48 @@ bool Parser::Next(Order* out) {
       if (o.verb != kAny) continue;
     }
     if (Lookup(db_->nouns, w, &code)) {
-      if (o.noun == kAny) o.noun = code;
-      else if (o.noun2 == kAny) o.noun2 = code;
+      open = nullptr;
+      if (o.noun == kAny) {
+        o.noun = code;
+        open = &o.adjective;
+      } else if (o.noun2 == kAny) {
+        o.noun2 = code;
+        open = &o.adjective2;
+      }
+      if (open != nullptr && waiting != kAny) {
+        *open = waiting;
+        waiting = kAny;
+      }
       o.any_word = true;
       continue;
     }
     if (o.prep == kAny && Lookup(db_->preps, w, &code)) {
       o.prep = code;
       o.any_word = true;
+      open = nullptr;
+      continue;
+    }
+    if (adjectives && Lookup(db_->adjectives, w, &code)) {
+      waiting = code;
+      o.any_word = true;
+      open = nullptr;
       continue;
     }
     if (IsPronoun(w)) pronoun_used = true;
   }
+  // "coge la roja": an adjective with no noun is still the order's
+  if (o.noun == kAny && o.adjective == kAny) o.adjective = waiting;
   if (o.noun == kAny && pronoun_used && pronoun != kAny) {
     o.noun = pronoun;
+    if (o.adjective == kAny) o.adjective = pronoun_adjective;
     o.any_word = true;
   }
   if (o.verb == kAny && o.noun != kAny) o.verb = last_verb_;
   if (o.verb != kAny) last_verb_ = o.verb;
-  if (o.noun != kAny) pronoun = o.noun;
+  if (o.noun != kAny) {
+    pronoun = o.noun;
+    pronoun_adjective = o.adjective;
+  }
   *out = o;
   return true;
 }

@@ -7,6 +7,10 @@
 // «lo», «la», «los», «las», alone or joined to the verb ("cógela"), stand for
 // the last noun named. An order without a verb takes the verb of the order
 // before it on the same line ("coge la llave y la lámpara").
+// Adjectives (A.DAT, when V.DEF has them) go with their noun: after it
+// ("la capa roja", even when ROJA is also a noun; "la capa de terciopelo",
+// whose "de" is then no preposition of the order) or before it ("la vieja
+// capa"). «la» stands for the last noun with its adjective.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,6 +22,7 @@ namespace rt {
 
 struct Order {
   uint8_t verb = kAny, noun = kAny, prep = kAny, noun2 = kAny;
+  uint8_t adjective = kAny, adjective2 = kAny;  // of noun and noun2
   bool any_word = false;  // some word of the order was in a list
 };
 
@@ -33,6 +38,7 @@ class Parser {
   // Parses the next order; false when the line holds no more.
   bool Next(Order* out);
   uint8_t pronoun = kAny;  // noun that «lo»/«la» stand for
+  uint8_t pronoun_adjective = kAny;
 
  private:
   bool Lookup(const std::vector<Word>& list, const std::string& w, uint8_t* code) const;

@@ -158,7 +158,7 @@ TEST(Compile, ErrorsAtTheirLine) {
     std::string text;
     const char* error;
   } cases[] = {
-      {'v', "V.DEF", "V 1 NORTE\nX 2 SUR\n", "Clase de palabra desconocida (V, N o P): X @2"},
+      {'v', "V.DEF", "V 1 NORTE\nX 2 SUR\n", "Clase de palabra desconocida (V, N, P o A): X @2"},
       {'v', "V.DEF", "V 1 NORTE\nV SUR\n", "Una palabra se escribe: clase código PALABRA (V 20 COGER) @2"},
       {'v', "V.DEF", "V 255 NORTE\n", "Código de palabra fuera de 0-254: 255 @1"},
       {'v', "V.DEF", "V 99999999999 NORTE\n", "Código de palabra fuera de 0-254: 99999999999 @1"},
@@ -327,6 +327,47 @@ TEST(Compile, ArticlesGiveGenderAndNumber) {
     for (const char* name : {"ADV\\O.DAT", "ADV\\O.IDX", "ADV\\O.PAK"})
       EXPECT_EQ(Bytes(r, name), Bytes(old, name)) << name;
   }
+}
+
+// Adjectives: class A of V.DEF into A.DAT (absent without any, so an old
+// V.DEF writes what it always did), and after the noun in O.DEF into the
+// second byte of OG.DAT.
+TEST(Compile, AdjectivesTellObjectsOfOneNounApart) {
+  Files f = kProject;
+  Result plain = Compile('v', f);
+  ASSERT_EQ(ErrorOf(plain), "");
+  ASSERT_EQ(plain.outputs.size(), 4u);
+  EXPECT_TRUE(plain.outputs[3].absent);
+  EXPECT_EQ(plain.outputs[3].name, "ADV\\A.DAT");
+
+  f["V.DEF"] += "A 1 ROJA\nA 1 ROJO\nA 2 TERCIOPELO\nA 3 NOCREADO\n";
+  Result v = Compile('v', f);
+  ASSERT_EQ(ErrorOf(v), "");
+  EXPECT_EQ(Bytes(v, "ADV\\A.DAT"), std::string("\x04roja\0\x01\x04rojo\0\x01\x05terci\x02\x05nocre\x03", 28));
+  for (const char* name : {"ADV\\V.DAT", "ADV\\N.DAT", "ADV\\P.DAT"}) EXPECT_EQ(Bytes(v, name), Bytes(plain, name));
+
+  const struct {
+    const char* text;
+    std::string grammar;  // OG.DAT ("" absent), or the error
+  } cases[] = {
+      {"/0 LUZ 0 2 A\nuna lámpara\n/1 LA CAPA ROJA 0 1 P\nuna capa roja\n/2 CAPA TERCIOPELO 0 1 P\nuna capa\n",
+       std::string("\x00\xFF\x02\x01\x00\x02", 6)},
+      // a word that can be a place is the place, even when it is an adjective
+      {"/0 LUZ NOCREADO 2 A\nuna lámpara\n", ""},  // "": OG.DAT absent
+      {"/0 LUZ AZUL 0 2 A\nuna lámpara\n", "El adjetivo no está en V.DEF (clase A): AZUL @1"},
+      {"/0 LUZ ROJA 0\nuna lámpara\n", "Un objeto se escribe: /n NOMBRE localidad peso atributos @1"},
+  };
+  for (const auto& c : cases) {
+    f["O.DEF"] = c.text;
+    Result r = Compile('o', f);
+    EXPECT_EQ(r.error ? ErrorOf(r) : Bytes(r, "ADV\\OG.DAT"), c.grammar) << c.text;
+  }
+  // Without adjectives in V.DEF a word after the noun is read as the place,
+  // with the message it always had.
+  Files old = kProject;
+  old["O.DEF"] = "/0 LUZ ROJA 0 2 A\nuna lámpara\n";
+  EXPECT_EQ(ErrorOf(Compile('o', old)),
+            "Localidad no válida (número, NOCREADO, PUESTO, LLEVADO o @n): ROJA @1");
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // Spanish agreement: the articles O.DEF gives objects reach the system
 // messages through their escapes, numbers agree with "punto{s}", and an
-// adventure without articles says what it always said.
+// adventure without articles says what it always said. Adjectives: the
+// parser keeps one with its noun, and it chooses between objects of a noun.
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <array>
+#include <vector>
 
+#include "parser.h"
 #include "runtime_fixture.h"
 #include "sysmess.h"
 
@@ -61,6 +65,53 @@ TEST(Agreement, EscapesTakeTheSubjectsForms) {
     EXPECT_EQ(rt::AgreeText(c.text, c.fill, c.first, c.second), c.expect) << c.text;
 }
 
+// Words of a small adventure: verbs 20 coger, 21 dejar; nouns 62 capa,
+// 63 lana, 58 cofre; prepositions 1 en, 3 de; adjectives 1 roja,
+// 2 terciopelo, 3 lana, 4 vieja.
+rt::Database Words(bool with_adjectives) {
+  rt::Database db;
+  db.verbs = {{"coger", 20}, {"coge", 20}, {"dejar", 21}, {"deja", 21}};
+  db.nouns = {{"capa", 62}, {"lana", 63}, {"cofre", 58}};
+  db.preps = {{"en", 1}, {"de", 3}};
+  if (with_adjectives) db.adjectives = {{"roja", 1}, {"terci", 2}, {"lana", 3}, {"vieja", 4}};
+  return db;
+}
+
+TEST(Adjectives, TheParserKeepsAnAdjectiveWithItsNoun) {
+  constexpr int A = 255;
+  const rt::Database with = Words(true), without = Words(false);
+  const struct {
+    bool adjectives;
+    const char* line;
+    std::vector<std::array<int, 6>> orders;  // verb, noun, adjective, prep, noun2, adjective2
+  } cases[] = {
+      // was noun 62 and second noun 63: the object lost
+      {true, "coge la capa de terciopelo", {{20, 62, 2, A, A, A}}},
+      {true, "coge la capa roja", {{20, 62, 1, A, A, A}}},
+      {true, "coge la vieja capa", {{20, 62, 4, A, A, A}}},
+      {true, "coge la capa de lana", {{20, 62, 3, A, A, A}}},  // LANA is a noun too
+      {true, "coge la lana", {{20, 63, A, A, A, A}}},
+      {true, "mete la capa roja en el cofre", {{A, 62, 1, 1, 58, A}}},
+      {true, "deja la capa roja en el cofre de terciopelo", {{21, 62, 1, 1, 58, 2}}},
+      {true, "coge la roja", {{20, A, 1, A, A, A}}},
+      {true, "coge la capa roja y déjala", {{20, 62, 1, A, A, A}, {21, 62, 1, A, A, A}}},
+      // without adjectives, orders read as they always did
+      {false, "coge la capa de lana", {{20, 62, A, 3, 63, A}}},
+      {false, "coge la capa roja", {{20, 62, A, A, A, A}}},
+  };
+  for (const auto& c : cases) {
+    rt::Parser p(c.adjectives ? &with : &without);
+    p.SetLine(rt::Cp(c.line));
+    for (const auto& want : c.orders) {
+      rt::Order o;
+      ASSERT_TRUE(p.Next(&o)) << c.line;
+      EXPECT_EQ((std::array<int, 6>{o.verb, o.noun, o.adjective, o.prep, o.noun2, o.adjective2}), want) << c.line;
+    }
+    rt::Order o;
+    EXPECT_FALSE(p.Next(&o)) << c.line << ": more orders than expected";
+  }
+}
+
 class GrammarTest : public RuntimeTest {
  protected:
   // "El ropero": the example with articles in O.DEF and three more garments;
@@ -105,6 +156,41 @@ TEST_F(GrammarTest, SystemMessagesAgreeWithTheObject) {
     EXPECT_EQ(g.error(), "");
     EXPECT_NE(Transcript().find(Cp(cases[i].expect)), std::string::npos)
         << cases[i].body << "\n  got: " << pc_utf8(Transcript());
+  }
+}
+
+// Two capes of one noun: the adjective of the order finds the one it names,
+// in flag 42 for the adventure's own tests; doall hands each object its own.
+TEST_F(GrammarTest, TheAdjectiveChoosesTheObject) {
+  constexpr int kFirst = 100;
+  const struct {
+    const char* line;  // the player's order, parsed into the flags
+    const char* body;
+    const char* expect;  // UTF-8
+  } cases[] = {
+      {"coge la capa de lana", "autog", "Coges la capa de lana."},
+      {"coge la capa de terciopelo", "autog", "Coges la capa de terciopelo."},
+      {"coge la capa", "autog", "Coges la capa de terciopelo."},  // no adjective: the first, as before
+      {"coge la capa azul", "autog", "No ves eso por aquí."},  // no cape is blue
+      {"examina la capa de lana", "whato\nprint 41\nspace\nprint 42", "9 2"},
+      {"coge la llave de lana", "autog", "Coges la llave de hierro."},  // no key has adjectives
+      {"coge todo", "doall 0\nautog", "Coges la llave de hierro.\nCoges la capa de terciopelo.\nCoges la capa de lana."},
+  };
+  Ropero();
+  for (size_t i = 0; i < std::size(cases); ++i) AddProcess(kFirst + static_cast<int>(i), cases[i].body);
+  rt::Game& g = Ready();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    g.Reset();
+    g.screen().transcript.clear();
+    g.parser().SetLine(Cp(cases[i].line));
+    rt::Order o;
+    ASSERT_TRUE(g.parser().Next(&o));
+    g.state().flags[34] = o.noun;
+    g.state().flags[42] = o.adjective;
+    g.RunProcess(kFirst + static_cast<int>(i));
+    EXPECT_EQ(g.error(), "");
+    EXPECT_NE(Transcript().find(Cp(cases[i].expect)), std::string::npos)
+        << cases[i].line << "\n  got: " << pc_utf8(Transcript());
   }
 }
 
