@@ -38,9 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<defs::Object> objects;
   std::vector<defs::Location> locations;
   std::vector<std::string> texts;
-  for (const char* n : {"ADV\\V.DAT", "ADV\\N.DAT", "ADV\\P.DAT"})
+  for (const char* n : {"ADV\\V.DAT", "ADV\\N.DAT", "ADV\\P.DAT", "ADV\\A.DAT"})
     if (out.count(n) && !defs::ReadWordList(out[n], n, &words).empty()) __builtin_trap();
   if (out.count("ADV\\O.DAT") && !defs::ReadObjects(out["ADV\\O.DAT"], "O.DAT", &objects).empty())
+    __builtin_trap();
+  std::vector<defs::ObjectGrammar> grammar;
+  if (out.count("ADV\\OG.DAT") &&
+      !defs::ReadGrammar(out["ADV\\OG.DAT"], "OG.DAT", objects.size(), &grammar).empty())
     __builtin_trap();
   if (out.count("ADV\\L.DAT") && !defs::ReadLocations(out["ADV\\L.DAT"], "L.DAT", &locations).empty())
     __builtin_trap();
@@ -55,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   defs::ReadObjects(raw, "O.DAT", &objects);
   defs::ReadLocations(raw, "L.DAT", &locations);
   defs::ReadInsides(raw, "RECIPIEN.DAT", objects, raw.empty() ? 0 : raw[0], &insides);
+  defs::ReadGrammar(raw, "OG.DAT", raw.size() / 2, &grammar);
   size_t half = raw.size() / 2 & ~size_t{3};
   defs::ReadTexts(std::vector<uint8_t>(raw.begin(), raw.begin() + half),
                   std::vector<uint8_t>(raw.begin() + half, raw.end()), "M", &texts);
