@@ -337,7 +337,7 @@ TEST(Compile, AdjectivesTellObjectsOfOneNounApart) {
   Result plain = Compile('v', f);
   ASSERT_EQ(ErrorOf(plain), "");
   ASSERT_EQ(plain.outputs.size(), 4u);
-  EXPECT_TRUE(plain.outputs[3].absent);
+  EXPECT_TRUE(plain.outputs[3].remove);
   EXPECT_EQ(plain.outputs[3].name, "ADV\\A.DAT");
 
   f["V.DEF"] += "A 1 ROJA\nA 1 ROJO\nA 2 TERCIOPELO\nA 3 NOCREADO\n";
