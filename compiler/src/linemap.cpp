@@ -41,6 +41,10 @@ std::string ReadLineMap(const std::vector<uint8_t>& bytes, LineMap* map) {
   if (name_length == 0 || name_length > kLineMapNameChars || count == 0 || count > kMaxLinePoints ||
       bytes.size() != kLineMapHeaderBytes + size_t{count} * kLinePointBytes)
     return "da\xA4" "ado";
+  // The name's field is padded with zeros, as written: anything else there
+  // is no map this compiler wrote.
+  for (size_t i = 9 + name_length; i < 9 + kLineMapNameChars; ++i)
+    if (b[i] != 0) return "da\xA4" "ado";
   LineMap m;
   m.compiled_size = pc::GetU32(b + 4);
   m.source.assign(reinterpret_cast<const char*>(b + 9), name_length);
