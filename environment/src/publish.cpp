@@ -96,10 +96,14 @@ std::vector<uint8_t> TarArchive(const std::vector<TarEntry>& entries, uint32_t m
   return out;
 }
 
-std::vector<uint8_t> Gzip(const std::vector<uint8_t>& bytes) {
+namespace {
+
+// zlib's deflate of the whole of `bytes` at once; `window_bits` chooses the
+// wrapper (15 + 16: gzip's header and trailer; -15: none, as zip's method 8
+// holds it). Empty when zlib fails.
+std::vector<uint8_t> Compress(const std::vector<uint8_t>& bytes, int level, int window_bits) {
   z_stream z{};
-  // 15 window bits + 16: a gzip header and trailer around the deflate data.
-  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  if (deflateInit2(&z, level, Z_DEFLATED, window_bits, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
   std::vector<uint8_t> out(deflateBound(&z, bytes.size()) + 64);
   z.next_in = const_cast<Bytef*>(bytes.data());
   z.avail_in = static_cast<uInt>(bytes.size());
@@ -111,6 +115,10 @@ std::vector<uint8_t> Gzip(const std::vector<uint8_t>& bytes) {
   if (rc != Z_STREAM_END) return {};
   return out;
 }
+
+}  // namespace
+
+std::vector<uint8_t> Gzip(const std::vector<uint8_t>& bytes) { return Compress(bytes, Z_DEFAULT_COMPRESSION, 15 + 16); }
 
 namespace {
 
@@ -123,22 +131,8 @@ void Put32(std::vector<uint8_t>* out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
-// Raw deflate (no zlib or gzip wrapper), as zip's method 8 holds it; empty
-// when zlib fails.
-std::vector<uint8_t> Deflate(const std::vector<uint8_t>& bytes) {
-  z_stream z{};
-  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
-  std::vector<uint8_t> out(deflateBound(&z, bytes.size()) + 64);
-  z.next_in = const_cast<Bytef*>(bytes.data());
-  z.avail_in = static_cast<uInt>(bytes.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  int rc = deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  if (rc != Z_STREAM_END) return {};
-  return out;
-}
+// Raw deflate, as zip's method 8 holds it; empty when zlib fails.
+std::vector<uint8_t> Deflate(const std::vector<uint8_t>& bytes) { return Compress(bytes, Z_BEST_COMPRESSION, -15); }
 
 }  // namespace
 
